@@ -1,0 +1,168 @@
+// velmora: runs the demo on the emulated PC, in a window or headless.
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "frame/entry.h"
+#include "host/headless_recorder.h"
+#include "host/key_sources.h"
+#include "pc/halt.h"
+#include "pc/pc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t kAssetFileSize = 1826622;
+constexpr int kExitUsage = 2;
+
+struct Options {
+  bool headless = false;
+  std::optional<std::string> answers;
+  std::string assets;
+  std::string framesDir;
+  std::string frameLog;
+  std::string eventLog;
+  uint16_t startScene = 0;
+  uint32_t lowMemory = pc::kDefaultLowMemory;
+  double timeLimit = 0;
+};
+
+void Fail(const std::string& message) { std::fprintf(stderr, "velmora: %s\n", message.c_str()); }
+
+// The asset file: as given, else velmora.exe here, else beside the program.
+std::string FindAssetFile(const std::string& given) {
+  if (!given.empty()) return given;
+  if (fs::exists(velmora::kAssetFileName)) return velmora::kAssetFileName;
+  std::error_code error;
+  const fs::path beside = fs::read_symlink("/proc/self/exe", error).parent_path() /
+                          velmora::kAssetFileName;
+  if (!error && fs::exists(beside)) return beside.string();
+  return velmora::kAssetFileName;
+}
+
+// Empty when the file can serve as the asset file, else what is wrong with it.
+std::string CheckAssetFile(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::exists(status)) {
+    return path + ": no such file (build it with: velmora-assets build " + path + ")";
+  }
+  if (fs::is_directory(status)) return path + ": is a directory, not an asset file";
+  std::ifstream probe(path, std::ios::binary);
+  if (!probe) return path + ": cannot be read";
+  const uintmax_t size = fs::file_size(path, error);
+  if (error) return path + ": " + error.message();
+  if (size < kAssetFileSize) {
+    return path + ": offset " + std::to_string(size) + ": file ends early, the asset layout needs " +
+           std::to_string(kAssetFileSize) + " bytes";
+  }
+  return {};
+}
+
+int RunHeadless(const Options& options, const std::string& assetPath) {
+  std::unique_ptr<pc::KeySource> keys;
+  if (options.answers) {
+    if (const auto bad = host::ScriptedKeys::FirstUntypeable(*options.answers)) {
+      Fail(std::string("--answers: '") + *bad + "' is not a key of a US keyboard");
+      return kExitUsage;
+    }
+    keys = std::make_unique<host::ScriptedKeys>(*options.answers);
+  } else if (isatty(STDIN_FILENO)) {
+    keys = std::make_unique<host::TerminalKeys>();
+  } else {
+    Fail("--headless needs --answers KEYS (e.g. --answers Y2) when no terminal gives the keys");
+    return kExitUsage;
+  }
+
+  host::RecorderOptions recorderOptions{options.frameLog, options.eventLog, options.framesDir,
+                                        options.startScene, true};
+  std::unique_ptr<host::HeadlessRecorder> recorder;
+  try {
+    recorder = std::make_unique<host::HeadlessRecorder>(recorderOptions);
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    return kExitUsage;
+  }
+
+  pc::PcConfig config;
+  config.lowMemoryFree = options.lowMemory;
+  config.files["VELMORA.EXE"] = assetPath;
+  config.timeLimit = pc::MicrosToTicks(static_cast<uint64_t>(options.timeLimit * 1e6));
+  pc::Pc machine(config);
+  machine.SetHost(recorder.get());
+  machine.SetKeySource(keys.get());
+
+  velmora::DemoState state;
+  state.frame.arena = velmora::ArenaFromLayout(machine.Memory());
+  int status = 0;
+  try {
+    status = velmora::RunDemo(machine, state);
+  } catch (const pc::MachineHalt& halt) {
+    std::fputc('\n', stdout);
+    Fail(halt.what());
+    status = halt.ExitCode();
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    status = 1;
+  }
+  machine.RestoreAtExit();
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  CLI::App app{"Velmora: the demo, on an emulated 386 PC with a GF1 sound card.", "velmora"};
+  app.add_flag("--headless", options.headless,
+               "No window and no audio device; the virtual clock (runs repeat bit for bit)");
+  app.add_option("--answers", options.answers,
+                 "The start-up key presses in order, e.g. Y2 (music, port 220h) or N");
+  app.add_option("--assets", options.assets,
+                 "The asset file (default: velmora.exe here, then beside the program)");
+  app.add_option("--frames", options.framesDir, "Write each shown image as a PNG into DIR")
+      ->type_name("DIR");
+  app.add_option("--frame-log", options.frameLog, "One line per retrace: frame, time, mode, scene, CRC")
+      ->type_name("FILE");
+  app.add_option("--event-log", options.eventLog,
+                 "One line per happening: sync, scene start and end, player start and stop")
+      ->type_name("FILE");
+  app.add_option("--start-scene", options.startScene,
+                 "Run up to the start of scene N without output, then record")
+      ->check(CLI::Range(1, 5));
+  app.add_option("--low-memory", options.lowMemory,
+                 "Free conventional memory of the emulated PC in bytes (default 600000)")
+      ->check(CLI::Range(uint32_t{0}, pc::kMaxLowMemory));
+  app.add_option("--time-limit", options.timeLimit,
+                 "Stop with status 3 after this many emulated seconds (0: no limit)")
+      ->check(CLI::NonNegativeNumber);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    Fail(e.what());
+    return kExitUsage;
+  }
+
+  const std::string assetPath = FindAssetFile(options.assets);
+  if (const std::string problem = CheckAssetFile(assetPath); !problem.empty()) {
+    Fail(problem);
+    return kExitUsage;
+  }
+  if (!options.headless) {
+    Fail("this build has no window yet; run with --headless (and --answers KEYS, --frames DIR, "
+         "--frame-log FILE, --event-log FILE)");
+    return kExitUsage;
+  }
+  return RunHeadless(options, assetPath);
+}

@@ -1,0 +1,35 @@
+// The program entry: start-up questions and memory check, the player, the
+// five scenes in order, the shutdown.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/frame_state.h"
+#include "frame/machine.h"
+#include "music/player.h"
+
+namespace velmora {
+
+inline constexpr uint32_t kLowMemoryNeeded = 370000;
+inline constexpr uint32_t kModuleOffset = 23370;
+inline constexpr const char* kAssetFileName = "velmora.exe";
+
+struct DemoState {
+  FrameState frame;
+  PlayerState player;
+};
+
+// The scan codes the two questions listen for.
+inline constexpr uint8_t kScanY = 0x15;
+inline constexpr uint8_t kScanN = 0x31;
+inline constexpr uint8_t kScan1 = 0x02;
+inline constexpr uint8_t kScan8 = 0x09;
+
+// Asks for music and, after a yes, the card's port; sets GusEnabled and GusBasePort.
+void AskSoundSetup(Machine& machine, PlayerState& player);
+
+// Runs the whole demo. Returns the exit status: 0 at the normal end, 1 when
+// conventional memory is short.
+int RunDemo(Machine& machine, DemoState& state);
+
+}  // namespace velmora

@@ -1,0 +1,74 @@
+#include "host/headless_recorder.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "host/png_writer.h"
+
+namespace host {
+namespace {
+
+
+std::FILE* OpenForWriting(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) throw std::runtime_error(path + ": " + std::strerror(errno));
+  return f;
+}
+
+}  // namespace
+
+HeadlessRecorder::HeadlessRecorder(RecorderOptions options)
+    : options_(std::move(options)), recording_(options_.startScene == 0) {
+  if (!options_.frameLog.empty()) frameLog_.reset(OpenForWriting(options_.frameLog));
+  if (!options_.eventLog.empty()) eventLog_.reset(OpenForWriting(options_.eventLog));
+  if (!options_.framesDir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options_.framesDir, error);
+    if (error) throw std::runtime_error(options_.framesDir + ": " + error.message());
+  }
+}
+
+HeadlessRecorder::~HeadlessRecorder() = default;
+
+bool HeadlessRecorder::WantsImages() const {
+  return recording_ && (frameLog_ || !options_.framesDir.empty());
+}
+
+void HeadlessRecorder::Retrace(uint64_t frame, pc::Ticks at, uint16_t scene,
+                               const pc::ShownImage* image) {
+  if (!recording_ || image == nullptr) return;
+  if (frameLog_) {
+    std::fprintf(frameLog_.get(), "frame=%" PRIu64 " t_us=%" PRIu64 " mode=%s scene=%u crc=%08X\n",
+                 frame, pc::TicksToMicros(at), image->mode, scene, pc::ShownImageCrc(*image));
+  }
+  if (!options_.framesDir.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06" PRIu64 ".png", frame);
+    const std::string error =
+        WriteIndexedPng(options_.framesDir + "/" + name, image->width, image->height,
+                        image->pixels.data(), image->palette.data());
+    if (!error.empty()) throw std::runtime_error(error);
+  }
+}
+
+void HeadlessRecorder::Happening(pc::Ticks at, const velmora::Happening& happening,
+                                 const std::string& text) {
+  if (happening.kind == velmora::Happening::Kind::SceneStart &&
+      happening.scene == options_.startScene) {
+    recording_ = true;
+  }
+  if (recording_ && eventLog_) {
+    std::fprintf(eventLog_.get(), "t_us=%" PRIu64 " %s\n", pc::TicksToMicros(at), text.c_str());
+  }
+}
+
+void HeadlessRecorder::Console(std::string_view text) {
+  if (!options_.echoConsole) return;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace host

@@ -1,0 +1,49 @@
+// Records what the emulated PC shows and does, without a window: the frame
+// log, the event log, a PNG per shown image, and the console text on stdout.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "pc/pc_host.h"
+
+namespace host {
+
+struct RecorderOptions {
+  std::string frameLog;   // empty: none
+  std::string eventLog;   // empty: none
+  std::string framesDir;  // empty: no PNGs
+  uint16_t startScene = 0;  // record from the start of this scene (0: from the beginning)
+  bool echoConsole = true;
+};
+
+class HeadlessRecorder : public pc::PcHost {
+ public:
+  // Throws std::runtime_error naming the file that cannot be written.
+  explicit HeadlessRecorder(RecorderOptions options);
+  ~HeadlessRecorder() override;
+
+  bool WantsImages() const override;
+  void Retrace(uint64_t frame, pc::Ticks at, uint16_t scene, const pc::ShownImage* image) override;
+  void Happening(pc::Ticks at, const velmora::Happening& happening,
+                 const std::string& text) override;
+  void Console(std::string_view text) override;
+
+  // Whether output has begun (it waits for the start scene).
+  bool Recording() const { return recording_; }
+
+ private:
+  struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  using File = std::unique_ptr<std::FILE, FileCloser>;
+
+  RecorderOptions options_;
+  File frameLog_;
+  File eventLog_;
+  bool recording_;
+};
+
+}  // namespace host

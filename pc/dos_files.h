@@ -1,0 +1,33 @@
+// DOS file handles over host files. The program may only open the names it
+// was given (the asset file), read-only, whatever access mode it asks for.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+struct DosFiles {
+  std::map<std::string, std::string> names;  // DOS name in capitals -> host path
+  std::vector<std::unique_ptr<std::FILE, FileCloser>> open;  // handle 5 is open[0]
+};
+
+inline constexpr uint16_t kFirstDosHandle = 5;  // 0..4 are the standard devices
+
+// Each returns false where DOS would set the carry flag.
+bool DosFilesOpen(DosFiles& files, const char* name, uint16_t& handle);
+bool DosFilesClose(DosFiles& files, uint16_t handle);
+bool DosFilesRead(DosFiles& files, uint16_t handle, uint8_t* destination, uint16_t count,
+                  uint16_t& bytesRead);
+bool DosFilesSeek(DosFiles& files, uint16_t handle, uint8_t method, int64_t offset,
+                  uint32_t& position);
+
+}  // namespace pc

@@ -1,0 +1,30 @@
+#include "pc/keyboard.h"
+
+#include "pc/scan_codes.h"
+
+namespace pc {
+
+void KeyboardPoll(Keyboard& kb, Ticks now) {
+  if (!kb.scheduled.empty() || kb.source == nullptr || kb.sourceEmpty) return;
+  const std::optional<uint8_t> make = kb.source->NextKey();
+  if (!make) {
+    kb.sourceEmpty = true;
+    return;
+  }
+  kb.scheduled.push_back({now + kKeyHoldTicks, *make});
+  kb.scheduled.push_back({now + 2 * kKeyHoldTicks, BreakCode(*make)});
+}
+
+std::optional<Ticks> KeyboardNextEvent(const Keyboard& kb) {
+  if (kb.scheduled.empty()) return std::nullopt;
+  return kb.scheduled.front().at;
+}
+
+void KeyboardAdvance(Keyboard& kb, Ticks now) {
+  while (!kb.scheduled.empty() && kb.scheduled.front().at <= now) {
+    kb.data = kb.scheduled.front().code;
+    kb.scheduled.pop_front();
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,45 @@
+// The keyboard controller's data port (60h): it holds the last scan code, make
+// or break, that a key press or release left there.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+// Where key presses come from: a script (--answers), a terminal, a window.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // The next key to press, as a make code. May block (a terminal waits for
+  // the user). Nothing when the source has no more keys.
+  virtual std::optional<uint8_t> NextKey() = 0;
+};
+
+struct KeyEvent {
+  Ticks at;
+  uint8_t code;
+};
+
+struct Keyboard {
+  uint8_t data = 0;
+  std::deque<KeyEvent> scheduled;  // press and release of the key being typed
+  KeySource* source = nullptr;     // pulled when the program polls and nothing is scheduled
+  bool sourceEmpty = false;
+};
+
+// A pressed key is held this long, and the next one comes as long after its release.
+inline constexpr Ticks kKeyHoldTicks = kPitHz / 10;
+
+// The program reads 60h at time now: fetch the next key from the source when
+// nothing is on its way, so that a waiting loop has something to wait for.
+void KeyboardPoll(Keyboard& kb, Ticks now);
+// Time of the next scheduled key event, if any.
+std::optional<Ticks> KeyboardNextEvent(const Keyboard& kb);
+// Applies every key event due at or before now.
+void KeyboardAdvance(Keyboard& kb, Ticks now);
+
+}  // namespace pc

@@ -1,0 +1,268 @@
+#include "pc/pc.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "pc/halt.h"
+
+namespace pc {
+namespace {
+
+// The BIOS's own IRQ 0 handler, in force until a program takes the timer:
+// it only acknowledges the interrupt (the DOS clock is of no interest here).
+void BiosTimerTick(void* context) { static_cast<Pc*>(context)->Out8(0x20, 0x20); }
+
+std::string HappeningText(const velmora::Happening& h) {
+  using Kind = velmora::Happening::Kind;
+  char text[96];
+  switch (h.kind) {
+    case Kind::SyncRaised:
+      std::snprintf(text, sizeof text, "sync order=%u row=%u channel=%u", h.order, h.row,
+                    h.channel);
+      break;
+    case Kind::SceneStart: std::snprintf(text, sizeof text, "scene-start scene=%u", h.scene); break;
+    case Kind::SceneEnd: std::snprintf(text, sizeof text, "scene-end scene=%u", h.scene); break;
+    case Kind::PlayerStart: std::snprintf(text, sizeof text, "player-start"); break;
+    case Kind::PlayerStop: std::snprintf(text, sizeof text, "player-stop"); break;
+  }
+  return text;
+}
+
+}  // namespace
+
+Pc::Pc(PcConfig config)
+    : config_(std::move(config)),
+      memory_(kExtendedStart + kExtendedSize),
+      font_(LoadVgaFont()),
+      protectedVector_{BiosTimerTick, this},
+      realVector_{BiosTimerTick, this} {
+  config_.lowMemoryFree = std::min(config_.lowMemoryFree, kMaxLowMemory);
+  maskAtStart_ = pic_.mask;
+  files_.names = config_.files;
+  VgaSetMode(vga_, 0x03);
+}
+
+Pc::~Pc() = default;
+
+void Pc::RestoreAtExit() { pic_.mask = maskAtStart_; }
+
+// --- time -------------------------------------------------------------------
+
+Ticks Pc::NextEventTime() const {
+  Ticks next = std::min(pit_.nextIrq, NextRetraceEdge(now_));
+  if (const auto key = KeyboardNextEvent(keyboard_)) next = std::min(next, *key);
+  return next;
+}
+
+void Pc::HandleEventsAt(Ticks t) {
+  now_ = t;
+  KeyboardAdvance(keyboard_, t);
+  if (pit_.nextIrq <= t) {
+    pic_.irq0Requested = true;  // a second edge before it is taken merges with the first
+    pit_.nextIrq += pit_.divisor;
+  }
+  const uint64_t n = RetraceNumberAt(t);
+  if (n > frame_ && RetraceStart(n) == t) {
+    frame_ = n;
+    const ShownImage* shown = nullptr;
+    if (host_->WantsImages()) {
+      PresentVga(vga_, font_, image_);
+      shown = &image_;
+    }
+    host_->Retrace(frame_, t, scene_, shown);
+  }
+  DeliverInterrupts();
+}
+
+void Pc::DeliverInterrupts() {
+  while (interruptsEnabled_ && !inInterrupt_ && PicIrq0Deliverable(pic_)) {
+    PicAcknowledgeIrq0(pic_);
+    // The processor enters the handler with interrupts off and IRET restores them.
+    inInterrupt_ = true;
+    interruptsEnabled_ = false;
+    protectedVector_.routine(protectedVector_.context);
+    interruptsEnabled_ = true;
+    inInterrupt_ = false;
+  }
+}
+
+void Pc::RunUntil(Ticks target) {
+  for (;;) {
+    const Ticks next = NextEventTime();
+    if (next > target) break;
+    HandleEventsAt(next);
+  }
+  now_ = std::max(now_, target);
+}
+
+void Pc::CatchUp() {
+  if (inInterrupt_) return;  // a handler runs at the moment its interrupt came
+  if (config_.realTime != nullptr) RunUntil(config_.realTime->Now());
+  DeliverInterrupts();
+  CheckTimeLimit();
+}
+
+void Pc::CheckTimeLimit() const {
+  if (config_.timeLimit != 0 && now_ >= config_.timeLimit) {
+    throw MachineHalt(3, "stopped after " + std::to_string(TicksToMicros(now_) / 1000000) +
+                             " emulated seconds (time limit)");
+  }
+}
+
+void Pc::Idle() {
+  if (inInterrupt_) return;
+  if (lastReadPort_ == 0x60) {
+    KeyboardPoll(keyboard_, now_);
+    if (keyboard_.sourceEmpty && keyboard_.scheduled.empty()) {
+      throw MachineHalt(2, "the keys ran out (see --answers) while the program waits for a key press");
+    }
+  }
+  const Ticks next = NextEventTime();
+  if (config_.realTime != nullptr) config_.realTime->WaitUntil(next);
+  RunUntil(config_.realTime != nullptr ? std::max(next, config_.realTime->Now()) : next);
+  DeliverInterrupts();
+  CheckTimeLimit();
+}
+
+// --- ports ------------------------------------------------------------------
+
+uint8_t Pc::InputStatus() const {
+  // Bit 3: vertical retrace; bit 0: display disabled (also set during retrace).
+  return InRetrace(now_) ? 0x09 : 0x00;
+}
+
+uint8_t Pc::In8(uint16_t port) {
+  CatchUp();
+  lastReadPort_ = port;
+  switch (port) {
+    case 0x20:
+    case 0x21: return PicRead(pic_, port);
+    case 0x60:
+      KeyboardPoll(keyboard_, now_);
+      return keyboard_.data;
+    case 0x3DA: return InputStatus();
+    case 0x3C4: case 0x3C5: case 0x3C7: case 0x3C8: case 0x3C9: case 0x3CE: case 0x3CF:
+    case 0x3D4: case 0x3D5:
+      return VgaRead(vga_, port);
+    default: return 0xFF;  // nothing answers: the bus floats high
+  }
+}
+
+void Pc::Out8(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x20:
+    case 0x21:
+      PicWrite(pic_, port, value);
+      DeliverInterrupts();
+      return;
+    case 0x40:
+    case 0x43: PitWrite(pit_, port, value, now_); return;
+    case 0x60: keyboard_.data = value; return;
+    case 0x3C4: case 0x3C5: case 0x3C7: case 0x3C8: case 0x3C9: case 0x3CE: case 0x3CF:
+    case 0x3D4: case 0x3D5:
+      VgaWrite(vga_, port, value);
+      return;
+    default: return;
+  }
+}
+
+uint16_t Pc::In16(uint16_t port) {
+  const uint8_t low = In8(port);
+  return static_cast<uint16_t>(low | In8(static_cast<uint16_t>(port + 1)) << 8);
+}
+
+void Pc::Out16(uint16_t port, uint16_t value) {
+  Out8(port, static_cast<uint8_t>(value));
+  Out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
+// --- interrupts -------------------------------------------------------------
+
+bool Pc::DisableInterrupts() {
+  const bool was = interruptsEnabled_;
+  interruptsEnabled_ = false;
+  return was;
+}
+
+void Pc::RestoreInterrupts(bool enabled) {
+  interruptsEnabled_ = enabled;
+  if (enabled) DeliverInterrupts();
+}
+
+velmora::TimerVector Pc::GetTimerVector(velmora::CpuMode mode) {
+  return mode == velmora::CpuMode::Protected ? protectedVector_ : realVector_;
+}
+
+void Pc::SetTimerVector(velmora::CpuMode mode, velmora::TimerVector vector) {
+  (mode == velmora::CpuMode::Protected ? protectedVector_ : realVector_) = vector;
+}
+
+// --- BIOS and DOS -----------------------------------------------------------
+
+void Pc::SetVideoMode(uint8_t mode) { VgaSetMode(vga_, mode); }
+
+void Pc::DosPrintString(const char* text) {
+  std::string printed;
+  for (const char* p = text; *p != '$'; ++p) {
+    printed += *p;
+    if (VgaTextMode(vga_)) VgaTeletype(vga_, static_cast<uint8_t>(*p));
+  }
+  host_->Console(printed);
+}
+
+bool Pc::DosOpen(const char* name, uint8_t accessMode, uint16_t& handle) {
+  (void)accessMode;  // every file is opened read-only; the program never writes
+  return DosFilesOpen(files_, name, handle);
+}
+
+bool Pc::DosClose(uint16_t handle) { return DosFilesClose(files_, handle); }
+
+bool Pc::DosRead(uint16_t handle, uint16_t segment, uint16_t offset, uint16_t count,
+                 uint16_t& bytesRead) {
+  // Real-mode addresses reach at most FFFF:FFFF, inside the memory array.
+  const uint32_t linear = (uint32_t{segment} << 4) + offset;
+  return DosFilesRead(files_, handle, &memory_[linear], count, bytesRead);
+}
+
+bool Pc::DosSeek(uint16_t handle, uint8_t method, uint16_t offsetHigh, uint16_t offsetLow,
+                 uint32_t& position) {
+  const uint32_t raw = uint32_t{offsetHigh} << 16 | offsetLow;
+  // From the start the offset is unsigned; from the current position or the end, signed.
+  const int64_t offset = method == 0 ? int64_t{raw} : int64_t{static_cast<int32_t>(raw)};
+  return DosFilesSeek(files_, handle, method, offset, position);
+}
+
+// --- memory -----------------------------------------------------------------
+
+velmora::MemoryLayout Pc::Memory() const {
+  return {kConventionalTop - config_.lowMemoryFree, kConventionalTop, kExtendedStart,
+          kExtendedStart + kExtendedSize};
+}
+
+uint8_t* Pc::Linear(uint32_t address) {
+  return address < memory_.size() ? memory_.data() + address : nullptr;
+}
+
+uint32_t Pc::LinearOf(const void* pointer) const {
+  const auto* p = static_cast<const uint8_t*>(pointer);
+  const uint8_t* base = memory_.data();
+  if (p < base || p >= base + memory_.size()) return velmora::kNotLinear;
+  return static_cast<uint32_t>(p - base);
+}
+
+void Pc::ScreenWrite(uint32_t offset, const uint8_t* source, uint32_t count) {
+  VgaScreenWrite(vga_, offset, source, count);
+}
+
+void Pc::ScreenRead(uint32_t offset, uint8_t* destination, uint32_t count) {
+  VgaScreenRead(vga_, offset, destination, count);
+}
+
+void Pc::Report(const velmora::Happening& happening) {
+  if (happening.kind == velmora::Happening::Kind::SceneStart) scene_ = happening.scene;
+  host_->Happening(now_, happening, HappeningText(happening));
+}
+
+}  // namespace pc

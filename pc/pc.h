@@ -1,0 +1,116 @@
+// The emulated PC: clock, port bus, PIC, PIT, keyboard, VGA, DOS and BIOS
+// services, conventional and extended memory. It implements the machine
+// interface the demo is written against.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/machine.h"
+#include "pc/clock.h"
+#include "pc/dos_files.h"
+#include "pc/keyboard.h"
+#include "pc/pc_host.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/vga.h"
+#include "pc/vga_font.h"
+#include "pc/vga_presenter.h"
+
+namespace pc {
+
+inline constexpr uint32_t kConventionalTop = 0xA0000;  // 640 KB
+inline constexpr uint32_t kExtendedStart = 0x100000;
+inline constexpr uint32_t kExtendedSize = 16u << 20;
+inline constexpr uint32_t kDefaultLowMemory = 600000;
+// DOS, the extender and the interrupt table keep the first 64 KB.
+inline constexpr uint32_t kMaxLowMemory = kConventionalTop - 0x10000;
+
+struct PcConfig {
+  uint32_t lowMemoryFree = kDefaultLowMemory;
+  std::map<std::string, std::string> files;  // DOS name -> host path
+  TimeSource* realTime = nullptr;            // null: the virtual clock
+  Ticks timeLimit = 0;                       // stop after this much emulated time (0: never)
+};
+
+class Pc final : public velmora::Machine {
+ public:
+  explicit Pc(PcConfig config);
+  ~Pc() override;
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  void SetHost(PcHost* host) { host_ = host; }
+  void SetKeySource(KeySource* source) { keyboard_.source = source; }
+  // The exit path of the DOS extender: interrupt-controller masks as found.
+  void RestoreAtExit();
+
+  Ticks Now() const { return now_; }
+  uint64_t FramesShown() const { return frame_; }
+  const Vga& GetVga() const { return vga_; }
+  const Pic& GetPic() const { return pic_; }
+
+  // velmora::Machine
+  uint8_t In8(uint16_t port) override;
+  void Out8(uint16_t port, uint8_t value) override;
+  uint16_t In16(uint16_t port) override;
+  void Out16(uint16_t port, uint16_t value) override;
+  void Idle() override;
+  bool DisableInterrupts() override;
+  void RestoreInterrupts(bool enabled) override;
+  velmora::TimerVector GetTimerVector(velmora::CpuMode mode) override;
+  void SetTimerVector(velmora::CpuMode mode, velmora::TimerVector vector) override;
+  void SetVideoMode(uint8_t mode) override;
+  void DosPrintString(const char* text) override;
+  bool DosOpen(const char* name, uint8_t accessMode, uint16_t& handle) override;
+  bool DosClose(uint16_t handle) override;
+  bool DosRead(uint16_t handle, uint16_t segment, uint16_t offset, uint16_t count,
+               uint16_t& bytesRead) override;
+  bool DosSeek(uint16_t handle, uint8_t method, uint16_t offsetHigh, uint16_t offsetLow,
+               uint32_t& position) override;
+  velmora::MemoryLayout Memory() const override;
+  uint8_t* Linear(uint32_t address) override;
+  uint32_t LinearOf(const void* pointer) const override;
+  void ScreenWrite(uint32_t offset, const uint8_t* source, uint32_t count) override;
+  void ScreenRead(uint32_t offset, uint8_t* destination, uint32_t count) override;
+  void Report(const velmora::Happening& happening) override;
+
+  // Lets emulated time run to `target`, handling every event on the way at
+  // its own moment. Exposed for tests and for the host's pacing.
+  void RunUntil(Ticks target);
+
+ private:
+  Ticks NextEventTime() const;
+  void HandleEventsAt(Ticks t);
+  void DeliverInterrupts();
+  void CatchUp();
+  void CheckTimeLimit() const;
+  uint8_t InputStatus() const;
+
+  PcConfig config_;
+  Ticks now_ = 0;
+  uint64_t frame_ = 0;
+  uint16_t scene_ = 0;
+  bool interruptsEnabled_ = true;
+  bool inInterrupt_ = false;
+  uint16_t lastReadPort_ = 0xFFFF;
+  uint8_t maskAtStart_;
+
+  std::vector<uint8_t> memory_;
+  Pic pic_;
+  Pit pit_;
+  Keyboard keyboard_;
+  Vga vga_;
+  VgaFont font_;
+  ShownImage image_;
+  DosFiles files_;
+  velmora::TimerVector protectedVector_;
+  velmora::TimerVector realVector_;
+  PcHost defaultHost_;
+  PcHost* host_ = &defaultHost_;
+};
+
+}  // namespace pc

@@ -1,0 +1,41 @@
+// What the emulated PC hands to the world outside: shown images at each
+// retrace, happenings, console text. The headless recorder and the window
+// implement it; the PC knows nothing of either.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "frame/machine.h"
+#include "pc/clock.h"
+#include "pc/vga_presenter.h"
+
+namespace pc {
+
+class PcHost {
+ public:
+  virtual ~PcHost() = default;
+  // Whether Retrace needs the image (building it costs a pass over the screen).
+  virtual bool WantsImages() const { return false; }
+  // Retrace `frame` began at `at` while `scene` ran; image is null unless wanted.
+  virtual void Retrace(uint64_t frame, Ticks at, uint16_t scene, const ShownImage* image) {
+    (void)frame, (void)at, (void)scene, (void)image;
+  }
+  // A happening, with its event-log text (without the time stamp).
+  virtual void Happening(Ticks at, const velmora::Happening& happening, const std::string& text) {
+    (void)at, (void)happening, (void)text;
+  }
+  // Text that DOS printed.
+  virtual void Console(std::string_view text) { (void)text; }
+};
+
+// Where real time comes from when the emulated clock follows the host.
+class TimeSource {
+ public:
+  virtual ~TimeSource() = default;
+  virtual Ticks Now() = 0;
+  virtual void WaitUntil(Ticks t) = 0;
+};
+
+}  // namespace pc
