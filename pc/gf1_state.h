@@ -33,7 +33,9 @@ inline constexpr uint8_t kGf1MixLineOutOff = 0x02;
 struct Gf1Voice {
   uint8_t control = kGf1Stopped | kGf1Stop;  // 00h
   uint16_t frequency = 0;                    // 01h: bytes per frame = value / 1024
-  // Addresses as the registers hold them: byte address (20 bits) << 9 | fraction (9 bits).
+  // Addresses in 1/1024 bytes: byte address (20 bits) << 10 | fraction (10 bits).
+  // The registers show the upper 9 fraction bits; the lowest one carries bit 0
+  // of the frequency value, so that a voice moves by exactly value / 1024.
   uint32_t loopStart = 0;  // 02h/03h
   uint32_t end = 0;        // 04h/05h
   uint32_t position = 0;   // 0Ah/0Bh, read back through 8Ah/8Bh

@@ -5,7 +5,7 @@
 namespace pc {
 namespace {
 
-uint32_t ISqrt(uint64_t x) {
+constexpr uint32_t ISqrt(uint64_t x) {
   uint64_t r = 0;
   for (uint64_t bit = uint64_t{1} << 62; bit != 0; bit >>= 2) {
     if (x >= r + bit) {
@@ -18,6 +18,16 @@ uint32_t ISqrt(uint64_t x) {
   return static_cast<uint32_t>(r);
 }
 
+// sqrt(share / 15) in units of 1/32768, for share 0..15.
+constexpr std::array<uint32_t, 16> MakePanTable() {
+  std::array<uint32_t, 16> table{};
+  for (uint64_t share = 0; share < 16; ++share) table[share] = ISqrt((share << 30) / 15u);
+  return table;
+}
+
+constexpr std::array<uint32_t, 16> kPanTable = MakePanTable();
+static_assert(kPanTable[15] == 32768 && kPanTable[0] == 0);
+
 }  // namespace
 
 uint32_t Gf1LevelGain(uint16_t level) {
@@ -28,9 +38,15 @@ uint32_t Gf1LevelGain(uint16_t level) {
 }
 
 uint32_t Gf1PanGain(uint8_t pan, bool right) {
-  uint64_t p = pan & 0x0Fu;
-  uint64_t share = right ? p : 15u - p;
-  return ISqrt((share << 30) / 15u);
+  const uint32_t p = pan & 0x0Fu;
+  return kPanTable[right ? p : 15u - p];
+}
+
+Gf1SideGains Gf1VoiceGains(const Gf1Voice& v) {
+  const uint64_t gain = Gf1LevelGain(v.level);
+  const uint64_t half = 1u << 14;
+  return {static_cast<int64_t>((gain * Gf1PanGain(v.pan, false) + half) >> 15),
+          static_cast<int64_t>((gain * Gf1PanGain(v.pan, true) + half) >> 15)};
 }
 
 uint16_t Gf1RampInterval(uint8_t rampRate) {

@@ -16,6 +16,13 @@ uint32_t Gf1LevelGain(uint16_t level);
 // sqrt((15 - p) / 15), the right sqrt(p / 15), so 0 and 15 are fully one-sided.
 uint32_t Gf1PanGain(uint8_t pan, bool right);
 
+// A voice's gain on each side in units of 1/65536: level times pan.
+struct Gf1SideGains {
+  int64_t left;
+  int64_t right;
+};
+Gf1SideGains Gf1VoiceGains(const Gf1Voice& v);
+
 // Frames between two steps of the ramp: 1, 8, 64 or 512 from bits 7..6 of 06h.
 uint16_t Gf1RampInterval(uint8_t rampRate);
 

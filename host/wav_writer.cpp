@@ -1,0 +1,67 @@
+#include "host/wav_writer.h"
+
+#include <sndfile.h>
+
+#include <stdexcept>
+#include <utility>
+
+namespace host {
+namespace {
+
+std::runtime_error Failure(const std::string& path, const char* what, SNDFILE* file) {
+  return std::runtime_error(path + ": " + what + ": " + sf_strerror(file));
+}
+
+}  // namespace
+
+WavWriter::WavWriter(std::string path, uint32_t rateHz) : path_(std::move(path)), rateHz_(rateHz) {
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(rateHz);
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  file_ = sf_open(path_.c_str(), SFM_WRITE, &info);
+  if (file_ == nullptr) throw Failure(path_, "cannot create WAV file", nullptr);
+}
+
+WavWriter::~WavWriter() {
+  if (file_ != nullptr) sf_close(file_);
+}
+
+void WavWriter::Close() {
+  if (file_ == nullptr) return;
+  SNDFILE* file = std::exchange(file_, nullptr);
+  if (sf_close(file) != 0) throw Failure(path_, "cannot finish WAV file", nullptr);
+}
+
+void WavWriter::Write(const int16_t* stereo, size_t frames) {
+  if (file_ == nullptr || frames == 0) return;
+  const auto count = static_cast<sf_count_t>(frames);
+  if (sf_writef_short(file_, stereo, count) != count) {
+    throw Failure(path_, "cannot write WAV data", file_);
+  }
+  framesWritten_ += frames;
+}
+
+void WavWriter::Samples(const int16_t* stereo, size_t frames, uint32_t rateHz) {
+  if (rateHz == rateHz_ || rateHz == 0) {
+    Write(stereo, frames);
+    return;
+  }
+  if (rateHz != otherRateHz_) {
+    otherRateHz_ = rateHz;
+    otherPhase_ = 0;
+  }
+  // Each input frame lasts rateHz_ units, each output frame rateHz units.
+  held_.clear();
+  for (size_t i = 0; i < frames; ++i) {
+    otherPhase_ += rateHz_;
+    while (otherPhase_ >= rateHz) {
+      otherPhase_ -= rateHz;
+      held_.push_back(stereo[2 * i]);
+      held_.push_back(stereo[2 * i + 1]);
+    }
+  }
+  Write(held_.data(), held_.size() / 2);
+}
+
+}  // namespace host

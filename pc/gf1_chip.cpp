@@ -1,0 +1,94 @@
+#include "pc/gf1_chip.h"
+
+#include <algorithm>
+
+#include "pc/gf1_registers.h"
+
+namespace pc {
+
+Gf1Chip::Gf1Chip(uint16_t basePort) : base_(basePort) {}
+
+bool Gf1Chip::Claims(uint16_t port) const {
+  switch (static_cast<uint16_t>(port - base_)) {
+    case kMixControl:
+    case kAdlibControl:
+    case kAdlibData:
+    case kIrqDmaLatch:
+    case kVoiceSelect:
+    case kRegisterSelect:
+    case kDataLow:
+    case kDataHigh:
+    case kDram:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint32_t Gf1Chip::RateHz() const { return kGf1VoiceClockHz / ActiveVoices(); }
+
+void Gf1Chip::AdvanceTo(Ticks now) {
+  if (now <= timeline_.now) return;
+  timeline_.now = now;
+  const uint32_t voices = ActiveVoices();
+  for (;;) {
+    const uint64_t due = Gf1FramesDue(timeline_, voices, now);
+    if (due == 0) return;
+    const auto frames = static_cast<uint32_t>(std::min<uint64_t>(due, kGf1MixBlock));
+    Gf1Mix(state_, block_.data(), frames);
+    Gf1FramesRendered(timeline_, voices, frames);
+    if (sink_ != nullptr) sink_->Samples(block_.data(), frames, RateHz());
+  }
+}
+
+// A register write completes when its high byte arrives; a rate change starts
+// the stream's new timing at this moment.
+void Gf1Chip::WriteData(uint16_t word) {
+  const uint32_t voicesBefore = ActiveVoices();
+  Gf1WriteRegister(state_, state_.global.registerSelect, word);
+  if (ActiveVoices() != voicesBefore) Gf1RestartTimeline(timeline_);
+}
+
+void Gf1Chip::Out8(uint16_t port, uint8_t value) {
+  Gf1Global& g = state_.global;
+  switch (static_cast<uint16_t>(port - base_)) {
+    case kMixControl: g.mixControl = value; break;
+    case kAdlibControl: g.adlibControl = value; break;
+    case kAdlibData: g.adlibData = value; break;
+    case kIrqDmaLatch: g.irqDmaLatch = value; break;
+    case kVoiceSelect: g.voiceSelect = value; break;
+    case kRegisterSelect: g.registerSelect = value; break;
+    case kDataLow: g.dataLow = value; break;
+    case kDataHigh: WriteData(static_cast<uint16_t>(value << 8 | g.dataLow)); break;
+    case kDram: state_.memory[g.dramAddress & kGf1AddressMask] = value; break;
+    default: break;
+  }
+}
+
+uint8_t Gf1Chip::In8(uint16_t port) {
+  const Gf1Global& g = state_.global;
+  switch (static_cast<uint16_t>(port - base_)) {
+    case kAdlibControl: return 0x00;  // no timer has expired: the timers are not modelled
+    case kVoiceSelect: return g.voiceSelect;
+    case kRegisterSelect: return g.registerSelect;
+    case kDataLow: return static_cast<uint8_t>(Gf1ReadRegister(state_, g.registerSelect));
+    case kDataHigh: return static_cast<uint8_t>(Gf1ReadRegister(state_, g.registerSelect) >> 8);
+    case kDram: return state_.memory[g.dramAddress & kGf1AddressMask];
+    default: return 0xFF;  // write-only latches read as an open bus
+  }
+}
+
+void Gf1Chip::Out16(uint16_t port, uint16_t value) {
+  Out8(port, static_cast<uint8_t>(value));
+  const auto next = static_cast<uint16_t>(port + 1u);
+  if (Claims(next)) Out8(next, static_cast<uint8_t>(value >> 8));
+}
+
+uint16_t Gf1Chip::In16(uint16_t port) {
+  const uint8_t low = In8(port);
+  const auto next = static_cast<uint16_t>(port + 1u);
+  const uint8_t high = Claims(next) ? In8(next) : uint8_t{0xFF};
+  return static_cast<uint16_t>(high << 8 | low);
+}
+
+}  // namespace pc

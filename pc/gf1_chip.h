@@ -1,0 +1,61 @@
+// The GF1 chip of the emulated sound card: its ports on the bus, its register
+// file and 32 voices, rendering stereo output as emulated time advances.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pc/audio_sink.h"
+#include "pc/clock.h"
+#include "pc/gf1_mixer.h"
+#include "pc/gf1_state.h"
+#include "pc/gf1_timeline.h"
+
+namespace pc {
+
+class Gf1Chip {
+ public:
+  // Port offsets from the base port that the card decodes.
+  static constexpr uint16_t kMixControl = 0x000;
+  static constexpr uint16_t kAdlibControl = 0x008;
+  static constexpr uint16_t kAdlibData = 0x009;
+  static constexpr uint16_t kIrqDmaLatch = 0x00B;
+  static constexpr uint16_t kVoiceSelect = 0x102;
+  static constexpr uint16_t kRegisterSelect = 0x103;
+  static constexpr uint16_t kDataLow = 0x104;
+  static constexpr uint16_t kDataHigh = 0x105;
+  static constexpr uint16_t kDram = 0x107;
+
+  explicit Gf1Chip(uint16_t basePort);
+
+  bool Claims(uint16_t port) const;
+  uint8_t In8(uint16_t port);
+  void Out8(uint16_t port, uint8_t value);
+  // A 16-bit access covers the port and the next one, low byte first.
+  uint16_t In16(uint16_t port);
+  void Out16(uint16_t port, uint16_t value);
+
+  // Renders every output frame that lies before `now` and hands the frames to
+  // the sink. Called before each port access so that it lands at its moment.
+  void AdvanceTo(Ticks now);
+  void SetSink(AudioSink* sink) { sink_ = sink; }
+
+  // Output rate in whole frames per second (617,400 / active voices, rounded down).
+  uint32_t RateHz() const;
+  uint16_t BasePort() const { return base_; }
+  Gf1State& State() { return state_; }
+  const Gf1State& State() const { return state_; }
+  const Gf1Timeline& Timeline() const { return timeline_; }
+
+ private:
+  uint32_t ActiveVoices() const { return Gf1ActiveVoiceCount(state_.global.activeVoices); }
+  void WriteData(uint16_t word);
+
+  uint16_t base_;
+  Gf1State state_;
+  Gf1Timeline timeline_;
+  AudioSink* sink_ = nullptr;
+  std::array<int16_t, 2 * kGf1MixBlock> block_{};
+};
+
+}  // namespace pc

@@ -1,0 +1,114 @@
+#include "pc/gf1_mixer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "pc/gf1_voice.h"
+#include "pc/gf1_volume.h"
+
+namespace pc {
+namespace {
+
+// A sample is scaled by 512 and a gain by 65536; a full-scale byte (127) at
+// unity gain should come out as 127 * 256, so products are shifted by 17,
+// rounding to nearest so that very quiet voices add nothing rather than -1.
+constexpr int kProductShift = 17;
+constexpr int64_t kProductRound = int64_t{1} << (kProductShift - 1);
+
+inline int32_t Scale(int64_t sample, int64_t gain) {
+  return static_cast<int32_t>((sample * gain + kProductRound) >> kProductShift);
+}
+
+// Any running voice, either direction, frame by frame.
+void MixGeneral(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, int32_t* acc,
+                uint32_t frames) {
+  for (uint32_t i = 0; i < frames && Gf1VoiceRunning(v); ++i) {
+    const int64_t s = Gf1Sample(memory, v.position);
+    acc[2 * i] += Scale(s, g.left);
+    acc[2 * i + 1] += Scale(s, g.right);
+    Gf1StepPosition(v);
+  }
+}
+
+// A silent voice still moves: its position is read back by the program.
+void AdvanceOnly(Gf1Voice& v, uint32_t frames) {
+  for (uint32_t i = 0; i < frames && Gf1VoiceRunning(v); ++i) Gf1StepPosition(v);
+}
+
+// A forward voice, the common case, kept tight: the end test is the only
+// branch until the voice reaches its end.
+void MixForward(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, int32_t* acc,
+                uint32_t frames) {
+  uint32_t position = v.position;
+  const uint32_t step = Gf1Step(v);
+  const uint32_t end = v.end;
+  for (uint32_t i = 0; i < frames; ++i) {
+    const int64_t s = Gf1Sample(memory, position);
+    acc[2 * i] += Scale(s, g.left);
+    acc[2 * i + 1] += Scale(s, g.right);
+    position += step;
+    if (position >= end) {
+      v.position = position;
+      Gf1PassEnd(v);
+      if (!Gf1VoiceRunning(v) || (v.control & kGf1Backward) != 0) {
+        MixGeneral(v, memory, g, acc + 2 * (i + 1), frames - i - 1);
+        return;
+      }
+      position = v.position;
+    }
+  }
+  v.position = position;
+}
+
+void MixVoice(Gf1Voice& v, const uint8_t* memory, int32_t* acc, uint32_t frames) {
+  const Gf1SideGains g = Gf1VoiceGains(v);
+  if (g.left == 0 && g.right == 0) {
+    AdvanceOnly(v, frames);
+  } else if ((v.control & kGf1Backward) == 0) {
+    MixForward(v, memory, g, acc, frames);
+  } else {
+    MixGeneral(v, memory, g, acc, frames);
+  }
+}
+
+// The voice over the block, cut where its ramp steps so that each piece has
+// one gain.
+void RunVoice(Gf1Voice& v, const uint8_t* memory, int32_t* acc, uint32_t frames) {
+  uint32_t done = 0;
+  while (done < frames) {
+    const bool ramping = Gf1RampRunning(v);
+    if (!ramping && !Gf1VoiceRunning(v)) return;
+    if (ramping && v.rampCountdown == 0) v.rampCountdown = Gf1RampInterval(v.rampRate);
+    uint32_t run = frames - done;
+    if (ramping) run = std::min<uint32_t>(run, v.rampCountdown);
+    if (Gf1VoiceRunning(v)) MixVoice(v, memory, acc + 2 * done, run);
+    done += run;
+    if (ramping) {
+      v.rampCountdown = static_cast<uint16_t>(v.rampCountdown - run);
+      if (v.rampCountdown == 0) {
+        Gf1RampStep(v);
+        v.rampCountdown = Gf1RampInterval(v.rampRate);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void Gf1Mix(Gf1State& state, int16_t* stereo, uint32_t frames) {
+  std::array<int32_t, 2 * kGf1MixBlock> acc{};
+  frames = std::min(frames, kGf1MixBlock);
+  if (state.memory.size() != kGf1MemorySize) state.memory.resize(kGf1MemorySize, 0);
+  if ((state.global.reset & kGf1ResetRun) != 0) {
+    const uint32_t active = Gf1ActiveVoiceCount(state.global.activeVoices);
+    for (uint32_t n = 0; n < active; ++n) {
+      RunVoice(state.voices[n], state.memory.data(), acc.data(), frames);
+    }
+  }
+  const bool on = Gf1OutputOn(state.global);
+  for (uint32_t i = 0; i < 2 * frames; ++i) {
+    stereo[i] = on ? static_cast<int16_t>(std::clamp(acc[i], -32768, 32767)) : int16_t{0};
+  }
+}
+
+}  // namespace pc
