@@ -13,6 +13,7 @@
 #include "frame/entry.h"
 #include "host/headless_recorder.h"
 #include "host/key_sources.h"
+#include "host/wav_writer.h"
 #include "pc/halt.h"
 #include "pc/pc.h"
 
@@ -22,6 +23,23 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kAssetFileSize = 1826622;
 constexpr int kExitUsage = 2;
+constexpr uint32_t kCardRateHz = 34300;  // the card's rate with the demo's 18 voices
+
+// A card base port as written on the card's jumpers: 2x0 in hexadecimal.
+std::string ParseGusPort(const std::string& text, uint16_t& port) {
+  size_t used = 0;
+  unsigned long value = 0;
+  try {
+    value = std::stoul(text, &used, 16);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || value < 0x200 || value > 0x2F0 || (value & 0xF) != 0) {
+    return "--gus-port: '" + text + "' is not a card port (hexadecimal 200 to 2F0, e.g. 220)";
+  }
+  port = static_cast<uint16_t>(value);
+  return {};
+}
 
 struct Options {
   bool headless = false;
@@ -30,6 +48,8 @@ struct Options {
   std::string framesDir;
   std::string frameLog;
   std::string eventLog;
+  std::string wav;
+  uint16_t gusPort = 0x220;
   uint16_t startScene = 0;
   uint32_t lowMemory = pc::kDefaultLowMemory;
   double timeLimit = 0;
@@ -92,13 +112,25 @@ int RunHeadless(const Options& options, const std::string& assetPath) {
     return kExitUsage;
   }
 
+  std::unique_ptr<host::WavWriter> wav;
+  if (!options.wav.empty()) {
+    try {
+      wav = std::make_unique<host::WavWriter>(options.wav, kCardRateHz);
+    } catch (const std::exception& e) {
+      Fail(e.what());
+      return kExitUsage;
+    }
+  }
+
   pc::PcConfig config;
+  config.gusPort = options.gusPort;
   config.lowMemoryFree = options.lowMemory;
   config.files["VELMORA.EXE"] = assetPath;
   config.timeLimit = pc::MicrosToTicks(static_cast<uint64_t>(options.timeLimit * 1e6));
   pc::Pc machine(config);
   machine.SetHost(recorder.get());
   machine.SetKeySource(keys.get());
+  machine.SetAudioSink(wav.get());
 
   velmora::DemoState state;
   state.frame.arena = velmora::ArenaFromLayout(machine.Memory());
@@ -106,14 +138,24 @@ int RunHeadless(const Options& options, const std::string& assetPath) {
   try {
     status = velmora::RunDemo(machine, state);
   } catch (const pc::MachineHalt& halt) {
-    std::fputc('\n', stdout);
+    recorder->EndConsoleLine();
     Fail(halt.what());
     status = halt.ExitCode();
   } catch (const std::exception& e) {
     Fail(e.what());
     status = 1;
   }
+  recorder->EndConsoleLine();
   machine.RestoreAtExit();
+  machine.FlushAudio();
+  if (wav) {
+    try {
+      wav->Close();
+    } catch (const std::exception& e) {
+      Fail(e.what());
+      status = status == 0 ? 1 : status;
+    }
+  }
   std::fflush(stdout);
   return status;
 }
@@ -139,6 +181,17 @@ int main(int argc, char** argv) {
   app.add_option("--start-scene", options.startScene,
                  "Run up to the start of scene N without output, then record")
       ->check(CLI::Range(1, 5));
+  app.add_option("--wav", options.wav, "Record the sound card's output (34,300 Hz stereo) as WAV")
+      ->type_name("FILE");
+  app.add_option_function<std::string>(
+         "--gus-port",
+         [&options](const std::string& text) {
+           if (const std::string problem = ParseGusPort(text, options.gusPort); !problem.empty()) {
+             throw CLI::ValidationError(problem);
+           }
+         },
+         "Where the emulated card answers, hexadecimal (default 220)")
+      ->type_name("HEX");
   app.add_option("--low-memory", options.lowMemory,
                  "Free conventional memory of the emulated PC in bytes (default 600000)")
       ->check(CLI::Range(uint32_t{0}, pc::kMaxLowMemory));

@@ -69,6 +69,13 @@ void HeadlessRecorder::Console(std::string_view text) {
   if (!options_.echoConsole) return;
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  if (!text.empty()) consoleLineOpen_ = text.back() != '\n';
+}
+
+void HeadlessRecorder::EndConsoleLine() {
+  if (!consoleLineOpen_) return;
+  std::fputc('\n', stdout);
+  consoleLineOpen_ = false;
 }
 
 }  // namespace host

@@ -33,6 +33,8 @@ class HeadlessRecorder : public pc::PcHost {
 
   // Whether output has begun (it waits for the start scene).
   bool Recording() const { return recording_; }
+  // Ends the console's last line, so the shell's prompt starts on a line of its own.
+  void EndConsoleLine();
 
  private:
   struct FileCloser {
@@ -44,6 +46,7 @@ class HeadlessRecorder : public pc::PcHost {
   File frameLog_;
   File eventLog_;
   bool recording_;
+  bool consoleLineOpen_ = false;
 };
 
 }  // namespace host

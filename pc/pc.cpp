@@ -36,6 +36,7 @@ Pc::Pc(PcConfig config)
     : config_(std::move(config)),
       memory_(kExtendedStart + kExtendedSize),
       font_(LoadVgaFont()),
+      gf1_(config_.gusPort),
       protectedVector_{BiosTimerTick, this},
       realVector_{BiosTimerTick, this} {
   config_.lowMemoryFree = std::min(config_.lowMemoryFree, kMaxLowMemory);
@@ -66,6 +67,7 @@ void Pc::HandleEventsAt(Ticks t) {
   const uint64_t n = RetraceNumberAt(t);
   if (n > frame_ && RetraceStart(n) == t) {
     frame_ = n;
+    gf1_.AdvanceTo(t);  // keeps the sound stream flowing while the program waits
     const ShownImage* shown = nullptr;
     if (host_->WantsImages()) {
       PresentVga(vga_, font_, image_);
@@ -136,6 +138,10 @@ uint8_t Pc::InputStatus() const {
 uint8_t Pc::In8(uint16_t port) {
   CatchUp();
   lastReadPort_ = port;
+  if (gf1_.Claims(port)) {
+    gf1_.AdvanceTo(now_);
+    return gf1_.In8(port);
+  }
   switch (port) {
     case 0x20:
     case 0x21: return PicRead(pic_, port);
@@ -151,6 +157,11 @@ uint8_t Pc::In8(uint16_t port) {
 }
 
 void Pc::Out8(uint16_t port, uint8_t value) {
+  if (gf1_.Claims(port)) {
+    gf1_.AdvanceTo(now_);
+    gf1_.Out8(port, value);
+    return;
+  }
   switch (port) {
     case 0x20:
     case 0x21:
@@ -169,11 +180,22 @@ void Pc::Out8(uint16_t port, uint8_t value) {
 }
 
 uint16_t Pc::In16(uint16_t port) {
+  if (gf1_.Claims(port)) {
+    CatchUp();
+    lastReadPort_ = port;
+    gf1_.AdvanceTo(now_);
+    return gf1_.In16(port);
+  }
   const uint8_t low = In8(port);
   return static_cast<uint16_t>(low | In8(static_cast<uint16_t>(port + 1)) << 8);
 }
 
 void Pc::Out16(uint16_t port, uint16_t value) {
+  if (gf1_.Claims(port)) {
+    gf1_.AdvanceTo(now_);
+    gf1_.Out16(port, value);
+    return;
+  }
   Out8(port, static_cast<uint8_t>(value));
   Out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }

@@ -12,6 +12,7 @@
 #include "frame/machine.h"
 #include "pc/clock.h"
 #include "pc/dos_files.h"
+#include "pc/gf1_chip.h"
 #include "pc/keyboard.h"
 #include "pc/pc_host.h"
 #include "pc/pic.h"
@@ -34,6 +35,7 @@ struct PcConfig {
   std::map<std::string, std::string> files;  // DOS name -> host path
   TimeSource* realTime = nullptr;            // null: the virtual clock
   Ticks timeLimit = 0;                       // stop after this much emulated time (0: never)
+  uint16_t gusPort = 0x220;                  // where the sound card answers
 };
 
 class Pc final : public velmora::Machine {
@@ -45,6 +47,11 @@ class Pc final : public velmora::Machine {
 
   void SetHost(PcHost* host) { host_ = host; }
   void SetKeySource(KeySource* source) { keyboard_.source = source; }
+  void SetAudioSink(AudioSink* sink) { gf1_.SetSink(sink); }
+  // Renders the card's output up to now (the end of a run, or a host that
+  // wants its audio early).
+  void FlushAudio() { gf1_.AdvanceTo(now_); }
+  const Gf1Chip& GetGf1() const { return gf1_; }
   // The exit path of the DOS extender: interrupt-controller masks as found.
   void RestoreAtExit();
 
@@ -107,6 +114,7 @@ class Pc final : public velmora::Machine {
   VgaFont font_;
   ShownImage image_;
   DosFiles files_;
+  Gf1Chip gf1_;
   velmora::TimerVector protectedVector_;
   velmora::TimerVector realVector_;
   PcHost defaultHost_;
