@@ -96,8 +96,10 @@ void RunVoice(Gf1Voice& v, const uint8_t* memory, int32_t* acc, uint32_t frames)
 }  // namespace
 
 void Gf1Mix(Gf1State& state, int16_t* stereo, uint32_t frames) {
-  std::array<int32_t, 2 * kGf1MixBlock> acc{};
   frames = std::min(frames, kGf1MixBlock);
+  // Only the frames asked for are cleared: the chip often renders one at a time.
+  std::array<int32_t, 2 * kGf1MixBlock> acc;
+  std::fill_n(acc.begin(), 2 * frames, 0);
   if (state.memory.size() != kGf1MemorySize) state.memory.resize(kGf1MemorySize, 0);
   if ((state.global.reset & kGf1ResetRun) != 0) {
     const uint32_t active = Gf1ActiveVoiceCount(state.global.activeVoices);
