@@ -115,6 +115,7 @@ void Pc::CheckTimeLimit() const {
 
 void Pc::Idle() {
   if (inInterrupt_) return;
+  // A loop that spins on the keyboard port waits for the next key.
   if (lastReadPort_ == 0x60) {
     KeyboardPoll(keyboard_, now_);
     if (keyboard_.sourceEmpty && keyboard_.scheduled.empty()) {
@@ -157,6 +158,7 @@ uint8_t Pc::In8(uint16_t port) {
 }
 
 void Pc::Out8(uint16_t port, uint8_t value) {
+  lastReadPort_ = kNoPort;  // a program that writes is not spinning on a read
   if (gf1_.Claims(port)) {
     gf1_.AdvanceTo(now_);
     gf1_.Out8(port, value);
@@ -191,6 +193,7 @@ uint16_t Pc::In16(uint16_t port) {
 }
 
 void Pc::Out16(uint16_t port, uint16_t value) {
+  lastReadPort_ = kNoPort;
   if (gf1_.Claims(port)) {
     gf1_.AdvanceTo(now_);
     gf1_.Out16(port, value);
@@ -223,7 +226,10 @@ void Pc::SetTimerVector(velmora::CpuMode mode, velmora::TimerVector vector) {
 
 // --- BIOS and DOS -----------------------------------------------------------
 
-void Pc::SetVideoMode(uint8_t mode) { VgaSetMode(vga_, mode); }
+void Pc::SetVideoMode(uint8_t mode) {
+  lastReadPort_ = kNoPort;
+  VgaSetMode(vga_, mode);
+}
 
 void Pc::DosPrintString(const char* text) {
   std::string printed;

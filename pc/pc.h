@@ -103,7 +103,8 @@ class Pc final : public velmora::Machine {
   uint16_t scene_ = 0;
   bool interruptsEnabled_ = true;
   bool inInterrupt_ = false;
-  uint16_t lastReadPort_ = 0xFFFF;
+  static constexpr uint32_t kNoPort = 0x10000;
+  uint32_t lastReadPort_ = kNoPort;
   uint8_t maskAtStart_;
 
   std::vector<uint8_t> memory_;
