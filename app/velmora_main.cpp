@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,7 @@ std::string ParseGusPort(const std::string& text, uint16_t& port) {
 
 struct Options {
   bool headless = false;
+  bool benchmark = false;
   std::optional<std::string> answers;
   std::string assets;
   std::string framesDir;
@@ -103,7 +105,7 @@ int RunHeadless(const Options& options, const std::string& assetPath) {
   }
 
   host::RecorderOptions recorderOptions{options.frameLog, options.eventLog, options.framesDir,
-                                        options.startScene, true};
+                                        options.startScene, !options.benchmark};
   std::unique_ptr<host::HeadlessRecorder> recorder;
   try {
     recorder = std::make_unique<host::HeadlessRecorder>(recorderOptions);
@@ -135,6 +137,7 @@ int RunHeadless(const Options& options, const std::string& assetPath) {
   velmora::DemoState state;
   state.frame.arena = velmora::ArenaFromLayout(machine.Memory());
   int status = 0;
+  const auto hostStart = std::chrono::steady_clock::now();
   try {
     status = velmora::RunDemo(machine, state);
   } catch (const pc::MachineHalt& halt) {
@@ -156,6 +159,12 @@ int RunHeadless(const Options& options, const std::string& assetPath) {
       status = status == 0 ? 1 : status;
     }
   }
+  if (options.benchmark && status == 0) {
+    const double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - hostStart).count();
+    const double emulated = static_cast<double>(machine.Now()) / static_cast<double>(pc::kPitHz);
+    std::printf("emulated %.3f s, host %.3f s, %.1f times real time\n", emulated, host,
+                host > 0 ? emulated / host : 0.0);
+  }
   std::fflush(stdout);
   return status;
 }
@@ -167,10 +176,15 @@ int main(int argc, char** argv) {
   CLI::App app{"Velmora: the demo, on an emulated 386 PC with a GF1 sound card.", "velmora"};
   app.add_flag("--headless", options.headless,
                "No window and no audio device; the virtual clock (runs repeat bit for bit)");
+  CLI::Option* benchmark = app.add_flag("--benchmark", options.benchmark,
+               "Run the whole show headless with no output and print emulated seconds, host "
+               "seconds and their ratio (answers Y2 unless --answers says otherwise)");
   app.add_option("--answers", options.answers,
-                 "The start-up key presses in order, e.g. Y2 (music, port 220h) or N");
+                 "The start-up key presses in order, e.g. Y2 (music, port 220h) or N")
+      ->type_name("KEYS");
   app.add_option("--assets", options.assets,
-                 "The asset file (default: velmora.exe here, then beside the program)");
+                 "The asset file (default: velmora.exe here, then beside the program)")
+      ->type_name("FILE");
   app.add_option("--frames", options.framesDir, "Write each shown image as a PNG into DIR")
       ->type_name("DIR");
   app.add_option("--frame-log", options.frameLog, "One line per retrace: frame, time, mode, scene, CRC")
@@ -180,6 +194,7 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   app.add_option("--start-scene", options.startScene,
                  "Run up to the start of scene N without output, then record")
+      ->type_name("N")
       ->check(CLI::Range(1, 5));
   app.add_option("--wav", options.wav, "Record the sound card's output (34,300 Hz stereo) as WAV")
       ->type_name("FILE");
@@ -194,10 +209,15 @@ int main(int argc, char** argv) {
       ->type_name("HEX");
   app.add_option("--low-memory", options.lowMemory,
                  "Free conventional memory of the emulated PC in bytes (default 600000)")
+      ->type_name("BYTES")
       ->check(CLI::Range(uint32_t{0}, pc::kMaxLowMemory));
   app.add_option("--time-limit", options.timeLimit,
                  "Stop with status 3 after this many emulated seconds (0: no limit)")
+      ->type_name("SECONDS")
       ->check(CLI::NonNegativeNumber);
+  for (const char* output : {"--frames", "--frame-log", "--event-log", "--wav"}) {
+    benchmark->excludes(app.get_option(output));
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -211,6 +231,10 @@ int main(int argc, char** argv) {
   if (const std::string problem = CheckAssetFile(assetPath); !problem.empty()) {
     Fail(problem);
     return kExitUsage;
+  }
+  if (options.benchmark) {
+    options.headless = true;
+    if (!options.answers) options.answers = "Y2";
   }
   if (!options.headless) {
     Fail("this build has no window yet; run with --headless (and --answers KEYS, --frames DIR, "
