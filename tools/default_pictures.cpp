@@ -41,16 +41,6 @@ void FillVerticalGradient(IndexedPicture& picture, int y0, int y1, int first, in
   }
 }
 
-void FillDisc(IndexedPicture& picture, double cx, double cy, double radius, uint8_t colour) {
-  for (int y = static_cast<int>(cy - radius); y <= static_cast<int>(cy + radius) + 1; ++y) {
-    for (int x = static_cast<int>(cx - radius); x <= static_cast<int>(cx + radius) + 1; ++x) {
-      const double dx = x - cx;
-      const double dy = y - cy;
-      if (dx * dx + dy * dy <= radius * radius && picture.Contains(x, y)) picture.At(x, y) = colour;
-    }
-  }
-}
-
 void DrawFrame(IndexedPicture& picture, int inset, uint8_t colour) {
   for (int x = inset; x < picture.width - inset; ++x) {
     picture.At(x, inset) = colour;
@@ -238,6 +228,7 @@ IndexedPicture PaintPulseStill() {
   SetColour(p.palette, 0, {2, 0, 4});
   SetRamp(p.palette, 1, 63, {2, 0, 8}, {40, 8, 30});
   SetRamp(p.palette, 64, 127, {20, 0, 30}, {63, 30, 63});
+  SetRamp(p.palette, 128, 191, {63, 20, 30}, {63, 58, 16});
   SetColour(p.palette, 250, {63, 63, 63});
   SetColour(p.palette, 251, {10, 0, 16});
   SetColour(p.palette, 252, {63, 50, 20});
@@ -248,7 +239,7 @@ IndexedPicture PaintPulseStill() {
     for (int x = 110; x < 210; ++x) {
       const double dx = x - 160.0;
       const double dy = y - 100.0;
-      if (dx * dx + dy * dy < 55.0 * 55.0) p.At(x, y) = Index(100.0 + (120 - y) * 0.3, 64, 127);
+      if (dx * dx + dy * dy < 55.0 * 55.0) p.At(x, y) = Index(128.0 + (120 - y) * 0.8, 128, 191);
     }
   }
   // A floor grid running to the horizon.
@@ -303,50 +294,47 @@ IndexedPicture PaintPulseBackground() {
 
 IndexedPicture PaintReliefClosing() {
   IndexedPicture p(320, 400);
-  // 0..63 sky from night to dawn, 64..95 sun, 96..159 four mountain ranges,
-  // 160..191 lake, 250.. lettering.
+  // 0..63 sky from night to dawn, 64..95 sun, 96..159 four mountain ranges
+  // (range 0 the nearest and darkest), 160..191 lake, 250.. lettering.
   SetRamp(p.palette, 0, 31, {0, 0, 6}, {20, 8, 34});
   SetRamp(p.palette, 32, 63, {20, 8, 34}, {63, 30, 12});
   SetRamp(p.palette, 64, 95, {63, 40, 10}, {63, 63, 40});
   for (int range = 0; range < 4; ++range) {
-    const double fade = range / 3.0;
-    SetRamp(p.palette, 96 + range * 16, 111 + range * 16, {Component(6 + 20 * (1 - fade)), Component(2 + 6 * (1 - fade)), Component(10 + 16 * (1 - fade))},
-            {Component(14 + 26 * (1 - fade)), Component(6 + 10 * (1 - fade)), Component(18 + 20 * (1 - fade))});
+    const double haze = range / 3.0;  // far ranges take the sky's colour
+    SetRamp(p.palette, 96 + range * 16, 111 + range * 16,
+            {Component(2 + 30 * haze), Component(1 + 10 * haze), Component(6 + 22 * haze)},
+            {Component(8 + 40 * haze), Component(4 + 16 * haze), Component(14 + 24 * haze)});
   }
-  SetRamp(p.palette, 160, 191, {0, 2, 8}, {30, 18, 30});
+  SetRamp(p.palette, 160, 191, {0, 1, 6}, {44, 24, 24});
   SetColour(p.palette, 250, {63, 63, 63});
   SetColour(p.palette, 251, {8, 2, 14});
-  constexpr int kHorizon = 290;
+  constexpr int kHorizon = 300;
   FillVerticalGradient(p, 0, kHorizon, 0, 63);
-  FillDisc(p, 200.0, 250.0, 34.0, 80);
-  for (int y = 216; y < kHorizon; ++y) {
-    for (int x = 166; x < 234; ++x) {
-      const double dx = x - 200.0;
-      const double dy = y - 250.0;
-      const double r = std::sqrt(dx * dx + dy * dy);
-      if (r < 34.0) p.At(x, y) = Index(95.0 - r * 0.9, 64, 95);
+  for (int y = 170; y < kHorizon; ++y) {
+    for (int x = 150; x < 250; ++x) {
+      const double r = std::hypot(x - 200.0, y - 215.0);
+      if (r < 42.0) p.At(x, y) = Index(95.0 - r * 0.7, 64, 95);
     }
   }
-  // Ranges from the farthest (palest) to the nearest (darkest).
+  // Ranges from the farthest to the nearest, each lower on the screen.
   for (int range = 3; range >= 0; --range) {
-    const double base = 200.0 + range * -28.0 + 90.0;
+    const double base = 292.0 - range * 22.0;
     for (int x = 0; x < 320; ++x) {
-      const double ridge = base - 40.0 - (4 - range) * 10.0 -
-                           60.0 * std::abs(FractalNoise(x / 70.0, range * 3.0, 1024, 5, 40u + static_cast<uint32_t>(range)));
+      const double ridge = base - 70.0 * std::abs(FractalNoise(x / 60.0, range * 3.0, 1024, 5, 40u + static_cast<uint32_t>(range)));
       for (int y = std::max(0, static_cast<int>(ridge)); y < kHorizon; ++y) {
-        const double shade = 15.0 - (y - ridge) * 0.25 + 3.0 * FractalNoise(x / 6.0, y / 6.0, 1024, 2, 9u);
+        const double shade = 15.0 - (y - ridge) * 0.3 + 2.0 * FractalNoise(x / 6.0, y / 6.0, 1024, 2, 9u);
         p.At(x, y) = static_cast<uint8_t>(96 + range * 16 + std::clamp(static_cast<int>(std::lround(shade)), 0, 15));
       }
     }
   }
-  // The lake mirrors the sky and hills, broken by ripples.
+  // The lake mirrors sky, sun and hills, broken by ripples, darker towards the viewer.
   for (int y = kHorizon; y < 400; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const int ripple = static_cast<int>(std::lround(3.0 * std::sin(y * 0.9 + x * 0.05)));
+      const int ripple = static_cast<int>(std::lround(2.5 * std::sin(y * 0.9 + x * 0.06)));
       const int mirror = std::clamp(2 * kHorizon - y + ripple, 0, kHorizon - 1);
-      const uint8_t above = p.At(x, mirror);
-      const double level = above < 64 ? above / 2.0 : above < 96 ? 26.0 + (above - 64) / 6.0 : (above % 16) * 0.8;
-      p.At(x, y) = static_cast<uint8_t>(160 + std::clamp(static_cast<int>(level) - (y - kHorizon) / 12, 0, 31));
+      const uint8_t above = p.At(std::clamp(x + ripple, 0, 319), mirror);
+      const double level = above < 64 ? above / 2.0 : above < 96 ? 24.0 + (above - 64) / 4.0 : 2.0 + (above - 96) / 16 * 3.0;
+      p.At(x, y) = static_cast<uint8_t>(160 + std::clamp(static_cast<int>(level) - (y - kHorizon) / 10, 0, 31));
     }
   }
   DrawTextCentred(p, "VELMORA", 60, 7, 250, 251);

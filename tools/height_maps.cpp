@@ -62,14 +62,14 @@ std::vector<int> InsideDistance(const std::vector<bool>& inside) {
   return d;
 }
 
-// A bevelled plateau: 0 outside, rising to 63 within about eight pixels.
-IndexedPicture Bevel(const std::vector<bool>& inside) {
+// A bevelled plateau: 0 outside, rising to 63 within `slope` pixels of the edge.
+IndexedPicture Bevel(const std::vector<bool>& inside, double slope) {
   IndexedPicture map(kWidth, kHeight);
   map.palette = GreyPalette();
   const std::vector<int> distance = InsideDistance(inside);
   for (size_t i = 0; i < distance.size(); ++i) {
     const double pixels = distance[i] / 3.0;
-    const double h = 63.0 * std::sin(std::min(1.0, pixels / 8.0) * std::numbers::pi / 2.0);
+    const double h = 63.0 * std::sin(std::min(1.0, pixels / slope) * std::numbers::pi / 2.0);
     map.pixels[i] = static_cast<uint8_t>(std::clamp(std::lround(h), 0L, static_cast<long>(kRisingHeightMax)));
   }
   return map;
@@ -98,7 +98,7 @@ std::vector<bool> RingAndStarMask() {
 
 std::vector<bool> NameMask() {
   std::vector<bool> inside(kWidth * kHeight);
-  constexpr int kScale = 6;
+  constexpr int kScale = 7;
   const int width = TextWidth("VELMORA", kScale);
   ForEachTextPixel("VELMORA", (kWidth - width) / 2, 100 - 7 * kScale / 2, kScale, [&](int x, int y) {
     if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) inside[static_cast<size_t>(y * kWidth + x)] = true;
@@ -106,7 +106,7 @@ std::vector<bool> NameMask() {
   // A bar above and below frames the name.
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 30; x < 290; ++x) {
-      if ((y >= 44 && y < 52) || (y >= 148 && y < 156)) inside[static_cast<size_t>(y * kWidth + x)] = true;
+      if ((y >= 40 && y < 48) || (y >= 152 && y < 160)) inside[static_cast<size_t>(y * kWidth + x)] = true;
     }
   }
   return inside;
@@ -152,9 +152,9 @@ IndexedPicture PaintBaseHeightMap() {
 
 IndexedPicture PaintRisingHeightMap(int which) {
   switch (which) {
-    case 2: return Bevel(RingAndStarMask());
-    case 3: return Bevel(NameMask());
-    default: return Bevel(FourStarsMask());
+    case 2: return Bevel(RingAndStarMask(), 8.0);
+    case 3: return Bevel(NameMask(), 3.0);  // strokes are seven pixels wide
+    default: return Bevel(FourStarsMask(), 6.0);
   }
 }
 
