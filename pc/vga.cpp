@@ -90,9 +90,10 @@ void ScrollText(Vga& vga) {
   }
 }
 
-uint32_t ScreenAddress(const Vga& vga, uint32_t offset) {
-  return VgaChain4(vga) ? (offset >> 2) : offset;
-}
+// Chain-4 takes the plane from the two low address bits and keeps the address
+// as it is within the plane, so only every fourth byte of a plane is used;
+// the CRT controller's doubleword addressing reads exactly those bytes.
+uint32_t Chain4Address(uint32_t offset) { return offset & 0xFFFCu; }
 
 }  // namespace
 
@@ -148,14 +149,15 @@ bool VgaTextMode(const Vga& vga) { return (vga.gc[6] & 1) == 0; }
 bool VgaChain4(const Vga& vga) { return (vga.seq[4] & 0x08) != 0; }
 
 void VgaScreenWrite(Vga& vga, uint32_t offset, const uint8_t* source, uint32_t count) {
+  const uint8_t mask = vga.seq[2] & 0x0F;
   if (VgaChain4(vga)) {
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t o = (offset + i) & 0xFFFF;
-      vga.planes[o & 3][o >> 2] = source[i];
+      const uint32_t plane = o & 3;
+      if ((mask >> plane) & 1u) vga.planes[plane][Chain4Address(o)] = source[i];
     }
     return;
   }
-  const uint8_t mask = vga.seq[2] & 0x0F;
   for (uint32_t p = 0; p < 4; ++p) {
     if ((mask >> p) & 1u) {
       for (uint32_t i = 0; i < count; ++i) vga.planes[p][(offset + i) & 0xFFFF] = source[i];
@@ -167,7 +169,7 @@ void VgaScreenRead(const Vga& vga, uint32_t offset, uint8_t* destination, uint32
   const uint32_t readPlane = vga.gc[4] & 3;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t o = (offset + i) & 0xFFFF;
-    destination[i] = VgaChain4(vga) ? vga.planes[o & 3][ScreenAddress(vga, o)]
+    destination[i] = VgaChain4(vga) ? vga.planes[o & 3][Chain4Address(o)]
                                     : vga.planes[readPlane][o];
   }
 }
@@ -179,6 +181,11 @@ void VgaSetMode(Vga& vga, uint8_t mode) {
   vga.gc.fill(0);
   vga.seq[2] = 0x0F;
   vga.crtc[0x17] = 0xA3;
+  // Both modes show 80 character clocks and 400 scan lines (vertical display
+  // end 18Fh: 12h holds the low byte, 07h bits 1 and 6 bits 8 and 9).
+  vga.crtc[0x01] = 0x4F;
+  vga.crtc[0x07] = 0x1F;
+  vga.crtc[0x12] = 0x8F;
   ClearPlanes(vga);
   if (mode == 0x13) {
     vga.seq[4] = 0x0E;   // chain-4, odd/even off, extended memory

@@ -36,22 +36,65 @@ void PresentText(const Vga& vga, const VgaFont& font, ShownImage& image) {
   }
 }
 
+// The scan lines the CRT controller displays: vertical display end + 1, its
+// bits 8 and 9 in the overflow register (07h bits 1 and 6).
+uint32_t DisplayedScanLines(const Vga& vga) {
+  const uint32_t overflow = vga.crtc[0x07];
+  const uint32_t end = vga.crtc[0x12] | ((overflow >> 1) & 1u) << 8 | ((overflow >> 6) & 1u) << 9;
+  return end + 1;
+}
+
+// How many scan lines show one row of pixels: the maximum scan line plus one,
+// doubled again by the double-scan bit.
+uint32_t ScanLinesPerRow(const Vga& vga) {
+  const uint32_t repeat = (vga.crtc[0x09] & 0x1Fu) + 1u;
+  return (vga.crtc[0x09] & 0x80u) ? repeat * 2u : repeat;
+}
+
+// The memory address counter steps once every one, two or four character
+// clocks (underline location bit 5 counts by four, mode control bit 3 by two).
+uint32_t ClocksPerAddress(const Vga& vga) {
+  if (vga.crtc[0x14] & 0x20u) return 4;
+  if (vga.crtc[0x17] & 0x08u) return 2;
+  return 1;
+}
+
+// The plane address the counter value fetches: doubleword addressing
+// (underline location bit 6) shifts it left by two, byte mode (mode control
+// bit 6) takes it as it is, word mode shifts it left by one and brings bit 13
+// or 15 (mode control bit 5) round to bit 0.
+uint32_t PlaneAddress(const Vga& vga, uint32_t counter) {
+  if (vga.crtc[0x14] & 0x40u) return (counter << 2) & 0xFFFFu;
+  if (vga.crtc[0x17] & 0x40u) return counter & 0xFFFFu;
+  const uint32_t wrapBit = (vga.crtc[0x17] & 0x20u) ? 15u : 13u;
+  return ((counter << 1) | ((counter >> wrapBit) & 1u)) & 0xFFFFu;
+}
+
+const char* GraphicsModeName(uint32_t width, uint32_t height) {
+  if (width == 320 && height == 200) return "320x200";
+  if (width == 320 && height == 400) return "320x400";
+  return "graphics";
+}
+
+// 256-colour graphics: each character clock fetches one byte from each of the
+// four planes at the same address and shows them as four pixels, plane 0 first.
 void PresentGraphics(const Vga& vga, ShownImage& image) {
-  // 400 scan lines; the maximum scan line register repeats each line.
-  const uint32_t repeat = (vga.crtc[0x09] & 0x1F) + 1u;
-  const uint32_t doubleScan = (vga.crtc[0x09] & 0x80) ? 2u : 1u;
-  const uint32_t lines = 400 / (repeat * doubleScan);
-  const uint32_t stride = vga.crtc[0x13] * 2u;
+  const uint32_t clocks = vga.crtc[0x01] + 1u;
+  const uint32_t width = clocks * 4u;
+  const uint32_t height = DisplayedScanLines(vga) / ScanLinesPerRow(vga);
+  const uint32_t rowStep = vga.crtc[0x13] * 2u;  // counter steps per row
   const uint32_t start = static_cast<uint32_t>(vga.crtc[0x0C] << 8 | vga.crtc[0x0D]);
-  image.width = 320;
-  image.height = static_cast<uint16_t>(lines);
-  image.mode = lines == 400 ? "320x400" : "320x200";
-  image.pixels.resize(size_t{image.width} * image.height);
-  for (uint32_t y = 0; y < lines; ++y) {
-    uint8_t* out = &image.pixels[y * 320u];
-    const uint32_t lineStart = start + y * stride;
-    for (uint32_t x = 0; x < 320; ++x) {
-      out[x] = vga.planes[x & 3][(lineStart + (x >> 2)) & 0xFFFF];
+  const uint32_t perAddress = ClocksPerAddress(vga);
+  image.width = static_cast<uint16_t>(width);
+  image.height = static_cast<uint16_t>(height);
+  image.mode = GraphicsModeName(width, height);
+  image.pixels.resize(size_t{width} * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* out = &image.pixels[size_t{y} * width];
+    const uint32_t rowStart = start + y * rowStep;
+    for (uint32_t clock = 0; clock < clocks; ++clock) {
+      const uint32_t address = PlaneAddress(vga, rowStart + clock / perAddress);
+      for (uint32_t plane = 0; plane < 4; ++plane) out[clock * 4 + plane] = vga.planes[plane][address];
     }
   }
 }

@@ -1,5 +1,7 @@
 // What the monitor shows at a retrace, derived from the VGA's registers and
-// memory alone: 80 x 25 text (720 x 400 dots), 320 x 200 or 320 x 400.
+// memory alone: 80 x 25 text (720 x 400 dots) or 256-colour graphics, whose
+// size, layout and addressing come from the CRT controller (320 x 200 in mode
+// 13h, 320 x 400 unchained).
 #pragma once
 
 #include <array>
