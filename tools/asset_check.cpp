@@ -187,7 +187,8 @@ std::vector<AssetProblem> CheckAssetFile(std::span<const uint8_t> file) {
 std::string FormatProblem(const std::string& fileName, const AssetProblem& p) {
   char offset[48];
   std::snprintf(offset, sizeof offset, "%u (0x%X)", static_cast<unsigned>(p.offset), static_cast<unsigned>(p.offset));
-  return fileName + ": item " + p.item + " at offset " + offset + ": " + p.message;
+  const std::string where = p.item == "file" ? "offset " : "item " + p.item + " at offset ";
+  return fileName + ": " + where + offset + ": " + p.message;
 }
 
 }  // namespace velmora::tools

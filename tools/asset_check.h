@@ -22,7 +22,8 @@ std::vector<AssetProblem> CheckAssetFile(std::span<const uint8_t> file);
 // The problems of one item (the file must hold the whole item).
 std::vector<AssetProblem> CheckAssetItem(std::span<const uint8_t> file, const AssetItem& item);
 
-// "FILE: item NAME at offset N (0xHEX): message"
+// "FILE: item NAME at offset N (0xHEX): message", or "FILE: offset N (0xHEX): message"
+// for the file as a whole.
 std::string FormatProblem(const std::string& fileName, const AssetProblem& problem);
 
 // Number of cells with effect 7 in the patterns the song plays.

@@ -80,7 +80,8 @@ TEST(AssetCheck, NamesTheItemAndOffsetOfEachDamage) {
     EXPECT_NE(problems.front().message.find(d.message), std::string::npos) << problems.front().message;
     const std::string line = FormatProblem("copy.exe", problems.front());
     EXPECT_EQ(line.find('\n'), std::string::npos);
-    EXPECT_EQ(line.rfind("copy.exe: item " + std::string(d.item) + " at offset " + std::to_string(d.offset), 0), 0u) << line;
+    const std::string where = std::string(d.item) == "file" ? "" : "item " + std::string(d.item) + " at ";
+    EXPECT_EQ(line.rfind("copy.exe: " + where + "offset " + std::to_string(d.offset), 0), 0u) << line;
   }
 }
 
