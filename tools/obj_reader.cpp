@@ -1,6 +1,9 @@
 #include "tools/obj_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +21,15 @@ class LineError {
  private:
   std::string where_;
 };
+
+// Appending avoids a false -Wrestrict of GCC 12 on literal + string.
+std::string Quoted(std::string_view word, const char* problem) {
+  std::string text = "'";
+  text.append(word);
+  text += "' ";
+  text += problem;
+  return text;
+}
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -37,7 +49,7 @@ double Number(std::string_view word, const LineError& error) {
   const std::string copy(word);
   char* end = nullptr;
   const double value = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size()) error.Fail("'" + copy + "' is not a number");
+  if (end != copy.c_str() + copy.size()) error.Fail(Quoted(copy, "is not a number"));
   return value;
 }
 
@@ -47,7 +59,7 @@ int VertexIndex(std::string_view word, std::size_t vertexCount, const LineError&
   long index = 0;
   const auto [end, failure] = std::from_chars(first.data(), first.data() + first.size(), index);
   if (failure != std::errc{} || end != first.data() + first.size() || index == 0) {
-    error.Fail("'" + std::string(word) + "' is not a vertex reference");
+    error.Fail(Quoted(word, "is not a vertex reference"));
   }
   const long count = static_cast<long>(vertexCount);
   const long resolved = index > 0 ? index - 1 : count + index;
