@@ -1,12 +1,18 @@
 // The music player as the rest of the demo sees it: the settings the entry
 // routine makes, the two variables the scenes follow (SyncFlag, TickHook),
-// and the player's life cycle.
+// and the player's life cycle. The rest of its state is kept here too, in
+// plain parts, so that tests can build a player of their own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "frame/frame_state.h"
 #include "frame/machine.h"
+#include "music/channel_record.h"
+#include "music/gf1_driver.h"
+#include "music/module_state.h"
+#include "music/replay_timing.h"
 
 namespace velmora {
 
@@ -16,6 +22,15 @@ using TickRoutine = void (*)(void* context);
 
 // Returns at once: the hook in force while no scene animates by the timer.
 void NoOpTick(void* context);
+
+struct PlayerState;
+
+// What the installed timer vector carries to the interrupt: the machine it
+// runs on and the player it drives.
+struct TimerBinding {
+  Machine* machine = nullptr;
+  PlayerState* player = nullptr;
+};
 
 struct PlayerState {
   // Set by the entry routine.
@@ -28,10 +43,27 @@ struct PlayerState {
   uint8_t SyncFlag = 0;
   TickRoutine TickHook = NoOpTick;
   void* TickHookContext = nullptr;
+
+  ModuleState module;
+  ReplayTiming timing;
+  std::array<ChannelRecord, kMaxChannels> channels{};
+  GfState card;
+
+  // The timer take-over: our vector's data and the vectors found before it.
+  TimerBinding binding;
+  TimerVector keptProtectedVector;
+  TimerVector keptRealVector;
 };
 
+// The channels the replay walks: ChannelCount, at most the card's 32 voices.
+inline uint16_t PlayedChannels(const PlayerState& player) {
+  return player.ChannelCount < kMaxChannels ? player.ChannelCount
+                                            : static_cast<uint16_t>(kMaxChannels);
+}
+
 void PlayerInit(Machine& machine, PlayerState& player);
-// Returns false when the module could not be loaded.
+// Returns false when the module could not be loaded or cannot be played;
+// player.module.problem then says why (see ModuleProblemLine).
 bool LoadModule(Machine& machine, FrameState& frame, PlayerState& player, const char* name,
                 uint32_t offset);
 void PlayerStart(Machine& machine, PlayerState& player);

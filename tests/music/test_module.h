@@ -1,0 +1,112 @@
+// Small modules made by the tests: encoded as a file, or laid straight into
+// a player's state and a machine's memory.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "music/module_check.h"
+#include "music/pattern_cell.h"
+#include "music/player.h"
+
+namespace velmora::musictest {
+
+struct TestSample {
+  std::vector<uint8_t> bytes;  // even length
+  uint8_t finetune = 0;
+  uint8_t volume = 64;
+  uint16_t loopStartWords = 0;
+  uint16_t loopLengthWords = 1;  // 1 word: no loop
+  uint16_t lengthWordOverride = 0;  // when not 0, written instead of bytes.size() / 2
+};
+
+struct TestModule {
+  uint16_t channels = 4;
+  uint8_t songLength = 1;
+  uint8_t restart = 0;
+  std::vector<uint8_t> order = std::vector<uint8_t>(128, 0);
+  std::vector<std::vector<uint8_t>> patterns;
+  std::vector<TestSample> samples = std::vector<TestSample>(31);
+  std::string signature = "M.K.";
+
+  uint32_t PatternBytes() const { return 64u * channels * 4u; }
+
+  explicit TestModule(uint16_t channelCount = 4, size_t patternCount = 1) : channels(channelCount) {
+    patterns.assign(patternCount, std::vector<uint8_t>(PatternBytes(), 0));
+  }
+
+  void Put(size_t pattern, uint32_t row, uint32_t channel, Cell c) {
+    uint8_t* b = &patterns[pattern][(row * channels + channel) * 4u];
+    b[0] = static_cast<uint8_t>((c.sample & 0xF0u) | ((c.period >> 8) & 0x0Fu));
+    b[1] = static_cast<uint8_t>(c.period & 0xFFu);
+    b[2] = static_cast<uint8_t>(((c.sample & 0x0Fu) << 4) | (c.effect & 0x0Fu));
+    b[3] = c.param;
+  }
+
+  std::vector<uint8_t> Encode() const {
+    std::vector<uint8_t> file(kModuleHeaderSize, 0);
+    const char title[] = "velmora test";
+    std::copy(title, title + sizeof title - 1, file.begin());
+    for (size_t i = 0; i < 31; ++i) {
+      const TestSample& s = samples[i];
+      uint8_t* h = &file[SampleHeaderOffset(i)];
+      const uint16_t words = s.lengthWordOverride != 0 ? s.lengthWordOverride
+                                                       : static_cast<uint16_t>(s.bytes.size() / 2);
+      auto be = [](uint8_t* at, uint16_t v) {
+        at[0] = static_cast<uint8_t>(v >> 8);
+        at[1] = static_cast<uint8_t>(v);
+      };
+      be(h + 22, words);
+      h[24] = s.finetune;
+      h[25] = s.bytes.empty() ? 0 : s.volume;
+      be(h + 26, s.loopStartWords);
+      be(h + 28, s.bytes.empty() ? 0 : s.loopLengthWords);
+    }
+    file[kSongLengthOffset] = songLength;
+    file[kRestartOffset] = restart;
+    std::copy(order.begin(), order.end(), file.begin() + kOrderListOffset);
+    std::copy(signature.begin(), signature.end(), file.begin() + kSignatureOffset);
+    const size_t used = size_t{*std::max_element(order.begin(), order.end())} + 1;
+    for (size_t p = 0; p < used; ++p) {
+      const std::vector<uint8_t> blank(PatternBytes(), 0);
+      const auto& bytes = p < patterns.size() ? patterns[p] : blank;
+      file.insert(file.end(), bytes.begin(), bytes.end());
+    }
+    for (const TestSample& s : samples) file.insert(file.end(), s.bytes.begin(), s.bytes.end());
+    return file;
+  }
+};
+
+// Lays the patterns into `memory` at `address` and fills the player's module
+// state as the loader would (card addresses packed from 0).
+inline void Install(const TestModule& m, PlayerState& player, uint8_t* memory, uint32_t address) {
+  ModuleState& mod = player.module;
+  mod.SongLength = m.songLength;
+  mod.RestartPosition = m.restart;
+  std::copy(m.order.begin(), m.order.end(), mod.OrderList.begin());
+  mod.PatternData = address;
+  mod.patternBytes = 0;
+  for (const auto& p : m.patterns) {
+    std::copy(p.begin(), p.end(), memory + mod.patternBytes);
+    mod.patternBytes += static_cast<uint32_t>(p.size());
+  }
+  uint32_t card = 0;
+  for (size_t i = 0; i < 31; ++i) {
+    const TestSample& s = m.samples[i];
+    SampleEntry& e = mod.SampleTable[i];
+    e = {};
+    e.length = static_cast<uint16_t>(s.bytes.size());
+    if (e.length == 0) continue;
+    e.dramStart = card;
+    card += e.length;
+    e.volume = s.volume;
+    e.finetune = s.finetune;
+    e.loopStart = static_cast<uint16_t>(s.loopStartWords * 2u);
+    e.loopLength = static_cast<uint16_t>(std::min<uint32_t>(s.loopLengthWords * 2u, e.length - e.loopStart));
+  }
+  player.ChannelCount = m.channels;
+}
+
+}  // namespace velmora::musictest
