@@ -1,0 +1,251 @@
+// velmora-mod: plays any MOD-layout module with the demo's player on the
+// emulated PC and its GF1 card, to a WAV file and/or a row trace.
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/frame_state.h"
+#include "host/wav_writer.h"
+#include "music/gf1_driver.h"
+#include "music/module_check.h"
+#include "music/module_loader.h"
+#include "music/module_signature.h"
+#include "music/player.h"
+#include "pc/halt.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr uint16_t kCardPort = 0x220;
+constexpr const char* kDosName = "module.mod";
+constexpr uint16_t kMasterVolume = 45;  // the demo's own setting
+constexpr uint32_t kDemoVoices = 18;    // what GfInit sets: 34,300 Hz
+constexpr uint32_t kVoiceClockHz = 617400;
+
+struct Options {
+  std::string module;
+  std::string wav;
+  std::string trace;
+  std::optional<uint16_t> channels;
+  double seconds = 0;
+};
+
+void Fail(const std::string& message) {
+  std::fprintf(stderr, "velmora-mod: %s\n", message.c_str());
+}
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// The signature as text a terminal can show: printable bytes as they are, others in hex.
+std::string Printable(const std::vector<uint8_t>& file) {
+  std::string text;
+  for (uint32_t i = velmora::kSignatureOffset; i < velmora::kSignatureOffset + 4; ++i) {
+    const uint8_t b = file[i];
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      text += static_cast<char>(b);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      text += hex;
+    }
+  }
+  return text;
+}
+
+// The channel count: --channels, else the signature. Empty with a message when neither gives one.
+std::optional<uint16_t> ChannelCountOf(const Options& options, const std::vector<uint8_t>& file) {
+  if (options.channels) return options.channels;
+  if (file.size() < velmora::kModuleHeaderSize) return 4;  // the size check reports the file
+  const std::string_view signature(reinterpret_cast<const char*>(file.data()) +
+                                       velmora::kSignatureOffset,
+                                   4);
+  if (auto channels = velmora::ChannelsFromSignature(signature)) return channels;
+  Fail(options.module + ": offset " + std::to_string(velmora::kSignatureOffset) + ": signature \"" +
+       Printable(file) + "\" gives no channel count; name it with --channels N");
+  return std::nullopt;
+}
+
+// Watches the replay from the TickHook: counts interrupts, writes the trace,
+// and says when the song has played once through.
+struct Listener {
+  velmora::PlayerState* player = nullptr;
+  std::FILE* trace = nullptr;
+  uint32_t msLimit = 0;  // 0: none
+  bool progress = false;
+  uint32_t ms = 0;
+  uint32_t rowSteps = 0;
+  uint16_t lastOrder = 0;
+  uint16_t lastRow = 0;
+  bool done = false;
+  bool wrapped = false;
+
+  static void Hook(void* context) { static_cast<Listener*>(context)->Interrupt(); }
+
+  void Interrupt() {
+    if (done) return;
+    ++ms;
+    const velmora::ReplayTiming& t = player->timing;
+    if (t.rowSteps != rowSteps) {
+      rowSteps = t.rowSteps;
+      if (Wraps(t)) {
+        wrapped = done = true;
+        return;
+      }
+      lastOrder = t.playingOrder;
+      lastRow = t.playingRow;
+      if (trace != nullptr) TraceRow();
+    }
+    if (progress && ms % 250 == 0) ShowProgress();
+    if (msLimit != 0 && ms >= msLimit) done = true;
+  }
+
+  // The song position went back, or the same position started again at
+  // another row than the next: from here on the song repeats.
+  bool Wraps(const velmora::ReplayTiming& t) const {
+    if (rowSteps == 1) return false;
+    return t.playingOrder < lastOrder ||
+           (t.playingOrder == lastOrder && t.playingRow != lastRow + 1u);
+  }
+
+  void TraceRow() {
+    const velmora::ReplayTiming& t = player->timing;
+    std::fprintf(trace, "ms=%u order=%u row=%u", ms, t.playingOrder, t.playingRow);
+    for (uint16_t c = 0; c < velmora::PlayedChannels(*player); ++c) {
+      const velmora::ChannelRecord& r = player->channels[c];
+      std::fprintf(trace, " c%u=%u,%u,%u,%X,%02X", c, r.period, r.sample, r.volume, r.effect,
+                   r.param);
+    }
+    std::fputc('\n', trace);
+  }
+
+  void ShowProgress() const {
+    std::fprintf(stderr, "\rvelmora-mod: position %3u of %u, row %2u, %6.2f s", lastOrder,
+                 player->module.SongLength, lastRow, ms / 1000.0);
+  }
+};
+
+uint32_t OutputRate(uint16_t channels) {
+  return kVoiceClockHz / std::max<uint32_t>(kDemoVoices, channels);
+}
+
+int Play(const Options& options, uint16_t channels) {
+  std::unique_ptr<host::WavWriter> wav;
+  if (!options.wav.empty()) wav = std::make_unique<host::WavWriter>(options.wav, OutputRate(channels));
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
+  if (!options.trace.empty()) {
+    trace.reset(std::fopen(options.trace.c_str(), "w"));
+    if (!trace) {
+      Fail(options.trace + ": cannot be written");
+      return kExitUsage;
+    }
+  }
+
+  pc::PcConfig config;
+  config.files["MODULE.MOD"] = options.module;
+  config.lowMemoryFree = pc::kMaxLowMemory;
+  config.gusPort = kCardPort;
+  pc::Pc machine(config);
+  machine.SetAudioSink(wav.get());
+
+  velmora::FrameState frame;
+  frame.arena = velmora::ArenaFromLayout(machine.Memory());
+  velmora::ArenaAllocLow(frame.arena, velmora::kTransferBufferSize, frame.files.transferBuffer);
+  frame.files.transferBufferSize = velmora::kTransferBufferSize;
+
+  auto player = std::make_unique<velmora::PlayerState>();
+  player->GusEnabled = 1;
+  player->GusBasePort = kCardPort;
+  player->MasterVolume = kMasterVolume;
+  player->ChannelCount = channels;
+  Listener listener;
+  listener.player = player.get();
+  listener.trace = trace.get();
+  listener.msLimit = static_cast<uint32_t>(options.seconds * 1000.0);
+  listener.progress = isatty(STDERR_FILENO) != 0;
+
+  velmora::PlayerInit(machine, *player);
+  if (channels > kDemoVoices) {
+    // More channels than the demo's 18 voices: the card runs one voice per channel.
+    velmora::GfWrite8(machine, player->card, velmora::kGfActiveVoices,
+                      static_cast<uint8_t>(0xC0u | (channels - 1u)));
+  }
+  if (!velmora::LoadModule(machine, frame, *player, kDosName, 0)) {
+    Fail(velmora::LoadProblemLine(*player, options.module, 0));
+    return kExitUsage;
+  }
+  // Hooked from here on, so that the listener's clock starts with the song.
+  player->TickHook = &Listener::Hook;
+  player->TickHookContext = &listener;
+  velmora::PlayerStart(machine, *player);
+  while (!listener.done) machine.Idle();
+  velmora::PlayerStop(machine, *player);
+  machine.FlushAudio();
+  if (listener.progress) std::fputc('\n', stderr);
+  if (wav) wav->Close();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  CLI::App app{"velmora-mod: plays a MOD-layout module with the demo's player on the emulated "
+               "GF1 card.",
+               "velmora-mod"};
+  app.add_option("FILE", options.module, "The module")->required();
+  app.add_option("--wav", options.wav, "Render the song once through to a WAV file")
+      ->type_name("FILE");
+  app.add_option("--trace", options.trace, "One line per row step: time, position, row, channels")
+      ->type_name("FILE");
+  app.add_option("--channels", options.channels,
+                 "Channels of the module, for a signature that does not say (1 to 32)")
+      ->check(CLI::Range(1, 32));
+  app.add_option("--seconds", options.seconds,
+                 "Stop after this many seconds instead of when the song wraps")
+      ->check(CLI::PositiveNumber);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    Fail(e.what());
+    return kExitUsage;
+  }
+
+  const auto file = ReadFile(options.module);
+  if (!file) {
+    Fail(options.module + ": cannot be read");
+    return kExitUsage;
+  }
+  const auto channels = ChannelCountOf(options, *file);
+  if (!channels) return kExitUsage;
+  if (const auto problem = velmora::CheckModuleFile(*file, *channels)) {
+    Fail(velmora::ModuleProblemLine(options.module, 0, *problem));
+    return kExitUsage;
+  }
+  if (options.wav.empty() && options.trace.empty()) {
+    Fail("no audio device support yet: render with --wav FILE (or trace with --trace FILE)");
+    return kExitUsage;
+  }
+  try {
+    return Play(options, *channels);
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    return kExitFailure;
+  }
+}

@@ -1,0 +1,194 @@
+// velmora-mod as a user runs it: a 4-channel "M.K." module made here,
+// rendered to WAV at the right pitch and traced row by row; modules it
+// cannot play are refused with one line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "music/gf1_tables.h"
+#include "tests/app/run_program.h"
+#include "tests/music/test_module.h"
+
+namespace velmora {
+namespace {
+
+using musictest::TestModule;
+using testing::ProgramRun;
+using testing::RunProgram;
+using testing::ScratchDir;
+
+constexpr double kCardRate = 34300.0;
+
+// One cycle of a sine in 32 signed bytes, looped.
+TestModule SineSong() {
+  TestModule module(4, 2);
+  module.songLength = 2;
+  module.order[1] = 1;
+  auto& s = module.samples[0];
+  for (int i = 0; i < 32; ++i) {
+    s.bytes.push_back(static_cast<uint8_t>(std::lround(100.0 * std::sin(2 * M_PI * i / 32.0))));
+  }
+  s.loopStartWords = 0;
+  s.loopLengthWords = 16;
+  module.Put(0, 0, 0, {1, 428, 0, 0});  // the whole first pattern
+  module.Put(1, 0, 0, {1, 214, 0, 0});  // an octave up for the second
+  module.Put(1, 10, 2, {0, 0, 7, 0});
+  return module;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The left channel of a 16-bit stereo WAV file, from its "data" chunk.
+std::vector<int16_t> LeftChannel(const std::string& path, uint32_t& rate) {
+  const std::string file = testing::ReadWholeFile(path);
+  std::vector<int16_t> left;
+  if (file.size() < 44 || file.compare(0, 4, "RIFF") != 0) return left;
+  std::memcpy(&rate, file.data() + 24, 4);
+  size_t at = 12;
+  while (at + 8 <= file.size()) {
+    uint32_t size = 0;
+    std::memcpy(&size, file.data() + at + 4, 4);
+    if (file.compare(at, 4, "data") == 0) {
+      for (size_t i = at + 8; i + 4 <= at + 8 + size && i + 4 <= file.size(); i += 4) {
+        int16_t v = 0;
+        std::memcpy(&v, file.data() + i, 2);
+        left.push_back(v);
+      }
+      break;
+    }
+    at += 8 + size;
+  }
+  return left;
+}
+
+// Cycles per second from upward zero crossings between two times.
+double Pitch(const std::vector<int16_t>& samples, uint32_t rate, double from, double to) {
+  const auto a = static_cast<size_t>(from * rate);
+  const auto b = static_cast<size_t>(to * rate);
+  size_t first = 0, last = 0, count = 0;
+  for (size_t i = a + 1; i < b && i < samples.size(); ++i) {
+    if (samples[i - 1] < 0 && samples[i] >= 0) {
+      if (count == 0) first = i;
+      last = i;
+      ++count;
+    }
+  }
+  return count < 2 ? 0.0 : static_cast<double>(count - 1) * rate / static_cast<double>(last - first);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class VelmoraMod : public ::testing::Test {
+ protected:
+  ProgramRun Mod(const std::string& arguments) {
+    return RunProgram(std::string(VELMORA_MOD_EXE) + " " + arguments);
+  }
+  ScratchDir dir_{"mod"};
+};
+
+TEST_F(VelmoraMod, RendersAnMkModuleOnceThroughAtTheRightPitch) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  const ProgramRun run =
+      Mod(mod + " --wav " + (dir_ / "sine.wav") + " --trace " + (dir_ / "sine.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+
+  uint32_t rate = 0;
+  const std::vector<int16_t> left = LeftChannel(dir_ / "sine.wav", rate);
+  ASSERT_EQ(rate, 34300u);
+  // 128 rows of 120 ms from 21 ms: the song wraps at 15,381 ms.
+  EXPECT_NEAR(static_cast<double>(left.size()) / rate, 15.381, 0.01);
+  // Period 428 steps FreqTable[428] / 1024 bytes per output sample through 32 bytes a cycle.
+  const double c = FreqTable[428] / 1024.0 * kCardRate / 32.0;  // 260.64 Hz
+  EXPECT_NEAR(Pitch(left, rate, 0.2, 7.0), c, c * 0.001);
+  const double octave = FreqTable[214] / 1024.0 * kCardRate / 32.0;
+  EXPECT_NEAR(Pitch(left, rate, 8.0, 15.0), octave, octave * 0.001);
+
+  const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "sine.trace"));
+  ASSERT_EQ(trace.size(), 128u);
+  EXPECT_EQ(trace[0], "ms=21 order=0 row=0 c0=428,1,63,0,00 c1=0,0,0,0,00 c2=0,0,0,0,00 "
+                      "c3=0,0,0,0,00");
+  EXPECT_EQ(trace[74], "ms=8901 order=1 row=10 c0=214,1,63,0,00 c1=0,0,0,0,00 c2=0,0,0,7,00 "
+                       "c3=0,0,0,0,00");
+  EXPECT_EQ(trace[127].substr(0, 24), "ms=15261 order=1 row=63 ");
+}
+
+TEST_F(VelmoraMod, SecondsCutTheRenderShort) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  const ProgramRun run = Mod(mod + " --seconds 2 --trace " + (dir_ / "t.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "t.trace"));
+  ASSERT_EQ(trace.size(), 17u);  // rows at 21, 141, ... 1941 ms
+  EXPECT_EQ(trace.back().substr(0, 22), "ms=1941 order=0 row=16");
+}
+
+TEST_F(VelmoraMod, ChannelCountFromTheSignatureOrTheOption) {
+  TestModule six(6, 1);
+  six.signature = "6CHN";
+  six.Put(0, 0, 5, {0, 0, 0xC, 0x11});
+  WriteBytes(dir_ / "six.mod", six.Encode());
+  ProgramRun run = Mod((dir_ / "six.mod") + " --seconds 0.05 --trace " + (dir_ / "six.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(testing::ReadWholeFile(dir_ / "six.trace").find(" c5=0,0,17,C,11\n"), std::string::npos);
+
+  six.signature = "ABCD";
+  WriteBytes(dir_ / "odd.mod", six.Encode());
+  run = Mod((dir_ / "odd.mod") + " --trace " + (dir_ / "odd.trace"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "velmora-mod: " + (dir_ / "odd.mod") +
+                            ": offset 1080: signature \"ABCD\" gives no channel count; name it "
+                            "with --channels N\n");
+  run = Mod((dir_ / "odd.mod") + " --channels 6 --seconds 0.05 --trace " + (dir_ / "odd.trace"));
+  EXPECT_EQ(run.status, 0) << run.output;
+}
+
+TEST_F(VelmoraMod, RefusesWhatItCannotPlayWithOneLine) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string arguments;
+    std::string message;  // after "velmora-mod: "
+  };
+  std::vector<uint8_t> whole = SineSong().Encode();
+  std::vector<uint8_t> shortFile = whole;
+  shortFile.resize(2000);
+  std::vector<uint8_t> longSong = whole;
+  longSong[950] = 200;
+  const std::string path = dir_ / "x.mod";
+  const Case cases[] = {
+      {"patterns cut off", shortFile, "--wav " + (dir_ / "x.wav"),
+       path + ": offset 2000: the file ends inside the pattern data (2 patterns end at offset "
+              "3132)"},
+      {"song length", longSong, "--wav " + (dir_ / "x.wav"),
+       path + ": offset 950: song length 200 is above 128, the size of the order list"},
+      {"no output asked for", whole, "",
+       "no audio device support yet: render with --wav FILE (or trace with --trace FILE)"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(path, c.bytes);
+    const ProgramRun run = Mod(path + " " + c.arguments);
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.output, "velmora-mod: " + c.message + "\n") << c.name;
+  }
+  const ProgramRun missing = Mod(dir_ / "none.mod");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.output, "velmora-mod: " + (dir_ / "none.mod") + ": cannot be read\n");
+}
+
+}  // namespace
+}  // namespace velmora
