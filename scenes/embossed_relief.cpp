@@ -1,0 +1,219 @@
+#include "scenes/embossed_relief.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame/machine_services.h"
+#include "frame/pictures.h"
+#include "render3d/trig_tables.h"
+#include "scenes/asset_load.h"
+#include "scenes/scene_list.h"
+#include "scenes/screen_bytes.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint16_t kSequencerIndex = 0x3C4;
+constexpr uint16_t kSequencerData = 0x3C5;
+constexpr uint16_t kCrtcIndex = 0x3D4;
+constexpr uint16_t kCrtcData = 0x3D5;
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;
+constexpr uint8_t kMapMask = 0x02;
+
+// The variables live as long as the program: ReliefStage is not reset.
+ReliefState programRelief;
+
+void SetSequencer(Machine& machine, uint8_t index, uint8_t value) {
+  machine.Out8(kSequencerIndex, index);
+  machine.Out8(kSequencerData, value);
+}
+
+void SetCrtc(Machine& machine, uint8_t index, uint8_t value) {
+  machine.Out8(kCrtcIndex, index);
+  machine.Out8(kCrtcData, value);
+}
+
+void SelectPlaneOfColumn(Machine& machine, uint32_t x) {
+  SetSequencer(machine, kMapMask, static_cast<uint8_t>(1u << (x & 3)));
+}
+
+uint32_t ScreenOffset(uint32_t x, uint32_t screenRow) { return kScreenRowBytes * screenRow + x / 4; }
+
+ReliefMaps AllocateMaps(SceneContext& context) {
+  uint32_t address[6];
+  for (uint32_t i = 0; i < 5; ++i) address[i] = SceneAlloc(context, kMapBytes);
+  address[5] = SceneAlloc(context, kClosingBytes);
+  return {ArenaBytes(context, address[0]), ArenaBytes(context, address[1]),
+          ArenaBytes(context, address[2]), ArenaBytes(context, address[3]),
+          ArenaBytes(context, address[4]), ArenaBytes(context, address[5])};
+}
+
+void LoadReliefAssets(SceneContext& context, const ReliefMaps& maps, ReliefState& state) {
+  // The base map is a RawImage read as its 63,999 pixels: the buffer's last
+  // byte is never loaded (and never lit).
+  LoadAsset(context, AssetNamed("height_map_base").offset,
+            {{maps.HeightField, kRawPixelsStored}, {state.ReliefPalette.data(), kPaletteBytes}});
+  std::memcpy(maps.BaseMap, maps.HeightField, kMapBytes);
+  LoadAsset(context, AssetNamed("height_map_2").offset, {{maps.RiseMapA, kMapBytes}});
+  LoadAsset(context, AssetNamed("height_map_4").offset, {{maps.SpareMap, kMapBytes}});
+  LoadAsset(context, AssetNamed("height_map_3").offset, {{maps.RiseMapB, kMapBytes}});
+  // Past the RixImage header: palette and pixels land in separate buffers.
+  LoadAsset(context, AssetNamed("relief_closing").offset + kRixHeaderBytes,
+            {{state.PicturePalette.data(), kPaletteBytes}, {maps.ClosingPicture, kClosingBytes}});
+}
+
+// Mode 13h turned into the unchained 320x400 mode, screen cleared.
+void SetUpUnchainedMode(Machine& machine) {
+  SetVideoMode(machine, kGraphicsMode);
+  SetSequencer(machine, 0x04, 0x06);  // memory mode: planes addressed separately
+  SetCrtc(machine, 0x14, 0x00);       // underline location: doubleword addressing off
+  SetCrtc(machine, 0x17, 0xE3);       // mode control: byte addressing
+  SetCrtc(machine, 0x13, 0x28);       // offset: 80 bytes per row
+  SetSequencer(machine, kMapMask, 0x0F);
+  SetCrtc(machine, 0x09, 0x00);  // maximum scan line: each row once, 400 rows
+  const uint8_t zero = 0;
+  for (uint32_t offset = 0; offset < kMapBytes; ++offset) PutScreenByte(machine, offset, zero);
+  SetCrtc(machine, 0x0C, 0x00);  // start address
+  SetCrtc(machine, 0x0D, 0x00);
+}
+
+// Start-up steps 1 to 8.
+ReliefMaps StartRelief(SceneContext& context, ReliefState& state) {
+  const ReliefMaps maps = AllocateMaps(context);
+  LoadReliefAssets(context, maps, state);
+  SetUpUnchainedMode(context.machine);
+  SetPalette(context.machine, state.ReliefPalette.data());
+  state.RiseA = 0;
+  state.RiseB = 0;
+  state.LightPhase = 0;
+  return maps;
+}
+
+// The frame loop, until stage 7. Each frame waits for the start of a retrace
+// once it is drawn: the rises and the light advance per frame, so pacing them
+// by the retrace keeps their speed at the display's rate.
+void RunFrameLoop(SceneContext& context, const ReliefMaps& maps, ReliefState& state) {
+  for (;;) {
+    if (context.player.SyncFlag != 0) {
+      context.player.SyncFlag = 0;
+      ++state.ReliefStage;
+    }
+    if (!ReliefStageStep(state, maps)) return;
+    PlaceLight(state);
+    CombineHeights(maps, state.RiseA, state.RiseB);
+    DrawRelief(context.machine, maps.HeightField, state.LightX, state.LightY);
+    state.LightPhase += 4;
+    WaitRetraceStart(context.machine);
+  }
+}
+
+void BlackenDac(Machine& machine) {
+  machine.Out8(kDacWriteIndex, 0);
+  for (uint32_t i = 0; i < kPaletteBytes; ++i) machine.Out8(kDacData, 0);
+}
+
+void DrawClosingPicture(Machine& machine, const uint8_t* picture) {
+  for (uint32_t x = kReliefWidth; x-- > 0;) {
+    SelectPlaneOfColumn(machine, x);
+    for (uint32_t y = 0; y < kClosingHeight; ++y) {
+      PutScreenByte(machine, ScreenOffset(x, y), picture[kReliefWidth * y + x]);
+    }
+  }
+}
+
+void RunClosing(SceneContext& context, const ReliefMaps& maps, ReliefState& state) {
+  Machine& machine = context.machine;
+  context.player.SyncFlag = 0;
+  BlackenDac(machine);
+  DrawClosingPicture(machine, maps.ClosingPicture);
+  SetPalette(machine, state.PicturePalette.data());
+  for (uint32_t i = 0; i < kPaletteBytes; ++i) {
+    state.FadeLevels[i] = static_cast<uint16_t>(state.PicturePalette[i] << 8);
+  }
+  while (context.player.SyncFlag != 1) machine.Idle();  // the flag stays set
+  for (uint32_t step = 0; step < kFadeSteps; ++step) {
+    FadeStep(machine, state);
+    WaitRetraceStart(machine);
+  }
+  context.player.SyncFlag = 0;
+}
+
+}  // namespace
+
+bool ReliefStageStep(ReliefState& state, const ReliefMaps& maps) {
+  switch (state.ReliefStage) {
+    case 1:
+      ++state.RiseA;
+      if (state.RiseA == kRiseTop) state.ReliefStage = 2;
+      return true;
+    case 3:
+      --state.RiseA;
+      state.RiseB = static_cast<uint8_t>(state.RiseB + 2);
+      if (state.RiseB == kRiseTop) {
+        state.ReliefStage = 4;
+        std::memcpy(maps.RiseMapA, maps.SpareMap, kMapBytes);
+      }
+      return true;
+    case 5:
+      state.RiseB = static_cast<uint8_t>(state.RiseB - 2);
+      state.RiseA = static_cast<uint8_t>(state.RiseA + 2);
+      if (state.RiseA == kRiseTop) state.ReliefStage = 6;
+      return true;
+    case 7: return false;
+    default: return true;  // 0, 2, 4, 6: the light moves only
+  }
+}
+
+void PlaceLight(ReliefState& state) {
+  const uint32_t i = state.LightPhase % kAngleSteps;
+  const int32_t sine = SinTab16[i];
+  const int32_t cosine = CosTab16[i];
+  // Arithmetic shifts: floor divisions by 1,024 and 2,048.
+  state.LightX = static_cast<int16_t>(((sine + cosine) >> 10) + 160);
+  state.LightY = static_cast<int16_t>((sine >> 11) + 100);
+}
+
+void CombineHeights(const ReliefMaps& maps, uint8_t riseA, uint8_t riseB) {
+  for (uint32_t k = 0; k < kMapBytes; ++k) {
+    const auto a = static_cast<uint8_t>(maps.RiseMapA[k] + riseA);
+    const auto b = static_cast<uint8_t>(maps.RiseMapB[k] + riseB);
+    maps.HeightField[k] = std::max({maps.BaseMap[k], a, b});
+  }
+}
+
+void DrawRelief(Machine& machine, const uint8_t* heightField, int16_t lightX, int16_t lightY) {
+  const auto height = [heightField](uint32_t x, uint32_t y) -> int32_t {
+    return heightField[kReliefWidth * y + x];
+  };
+  for (uint32_t x = kReliefWidth - 2; x >= 1; --x) {
+    SelectPlaneOfColumn(machine, x);
+    for (uint32_t y = 1; y <= kReliefHeight - 2; ++y) {
+      const int32_t gx = height(x + 1, y) - height(x - 1, y);
+      const int32_t gy = height(x, y + 1) - height(x, y - 1);
+      const uint8_t colour = ReliefColour(static_cast<int32_t>(x), static_cast<int32_t>(y), gx, gy,
+                                          lightX, lightY);
+      PutScreenByte(machine, ScreenOffset(x, y + kReliefTopRow), colour);
+    }
+  }
+}
+
+void FadeStep(Machine& machine, ReliefState& state) {
+  for (uint32_t i = 0; i < kPaletteBytes; ++i) {
+    state.FadeLevels[i] = static_cast<uint16_t>(state.FadeLevels[i] - state.PicturePalette[i]);
+  }
+  machine.Out8(kDacWriteIndex, 0);
+  for (uint32_t i = 0; i < kPaletteBytes; ++i) {
+    machine.Out8(kDacData, static_cast<uint8_t>(state.FadeLevels[i] >> 8));
+  }
+}
+
+void RunEmbossedRelief(SceneContext& context, ReliefState& state) {
+  const ReliefMaps maps = StartRelief(context, state);
+  RunFrameLoop(context, maps, state);
+  RunClosing(context, maps, state);
+}
+
+void EmbossedRelief(SceneContext& context) { RunEmbossedRelief(context, programRelief); }
+
+}  // namespace velmora
