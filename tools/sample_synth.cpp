@@ -21,13 +21,26 @@ using Signal = std::vector<double>;
 size_t Samples(double seconds) { return static_cast<size_t>(std::lround(seconds * kSampleRate / 2.0)) * 2; }
 double Time(size_t n) { return static_cast<double>(n) / kSampleRate; }
 
+// A sound that plays once starts from and ends at silence, so that the voice
+// neither jumps on at its first byte nor stops with a step at its last.
+double EdgeGain(size_t n, size_t length, bool looped) {
+  constexpr size_t kRampIn = 16;  // about a millisecond
+  constexpr size_t kRampOut = 512;
+  double gain = n < kRampIn ? static_cast<double>(n) / kRampIn : 1.0;
+  if (!looped) {
+    const size_t out = std::min(kRampOut, length / 4);
+    if (n + out >= length) gain *= 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(length - 1 - n) / static_cast<double>(out));
+  }
+  return gain;
+}
+
 SynthSample Finish(std::string name, const Signal& signal, uint8_t volume, int rootNote = 60,
                    uint32_t loopStart = 0, uint32_t loopLength = 0) {
   double peak = 1e-9;
   for (double s : signal) peak = std::max(peak, std::abs(s));
   SynthSample sample{std::move(name), {}, loopStart, loopLength, volume, rootNote};
   sample.data.reserve(signal.size());
-  for (double s : signal) sample.data.push_back(static_cast<int8_t>(std::lround(s * kPeak / peak)));
+  for (size_t n = 0; n < signal.size(); ++n) sample.data.push_back(static_cast<int8_t>(std::lround(signal[n] * EdgeGain(n, signal.size(), loopLength > 0) * kPeak / peak)));
   if (sample.data.size() % 2 != 0) sample.data.push_back(0);
   return sample;
 }
