@@ -499,6 +499,22 @@ void PutSyncCell(Pattern& p, const SyncCue& cue, uint32_t index) {
   c.param = 0;
 }
 
+// A sustained melody note that the next position does not replace would ring
+// on under it for good: fade it out over the next half bar instead.
+void ReleaseHeldNotes(std::vector<Pattern>& patterns, const std::vector<uint8_t>& order) {
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Pattern& current = patterns[order[i]];
+    Pattern& next = patterns[order[(i + 1) % order.size()]];
+    for (int channel : {kLeadChannel, kCounterChannel, kEchoChannel}) {
+      bool sounding = false;
+      for (int row = 0; row < kPatternRows; ++row) sounding = sounding || current.At(row, channel).period != 0;
+      for (int row = 0; sounding && row < 8 && next.At(row, channel).period == 0; ++row) {
+        Effect(next, row, channel, kVolumeSlide, 0x01);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 uint16_t NotePeriod(int note, int rootNote) {
@@ -547,6 +563,7 @@ Song ComposeDefaultSong(std::vector<SynthSample> samples) {
   for (const Style& s : sections) song.patterns.push_back(BuildPattern(s, sizes));
   SetPans(song.patterns[0]);
   song.order.assign(kOrder.begin(), kOrder.end());
+  ReleaseHeldNotes(song.patterns, song.order);
   // Sync cells go into the pattern each cue's position plays. A pattern that
   // two positions share must carry the same cues at both.
   const std::vector<SyncCue> cues = DefaultSyncSchedule();
