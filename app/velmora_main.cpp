@@ -14,7 +14,9 @@
 #include "frame/entry.h"
 #include "host/headless_recorder.h"
 #include "host/key_sources.h"
+#include "host/view_scaling.h"
 #include "host/wav_writer.h"
+#include "host/window_run.h"
 #include "pc/halt.h"
 #include "pc/pc.h"
 
@@ -44,6 +46,9 @@ std::string ParseGusPort(const std::string& text, uint16_t& port) {
 
 struct Options {
   bool headless = false;
+  bool fullscreen = false;
+  host::ScaleMode scale = host::ScaleMode::Sharp;
+  bool stats = false;
   bool benchmark = false;
   std::optional<std::string> answers;
   std::string assets;
@@ -169,6 +174,66 @@ int RunHeadless(const Options& options, const std::string& assetPath) {
   return status;
 }
 
+// The window: real time, picture and sound; the keys are typed in the window
+// unless --answers gives them.
+int RunWindowed(const Options& options, const std::string& assetPath) {
+  std::unique_ptr<pc::KeySource> keys;
+  if (options.answers) {
+    if (const auto bad = host::ScriptedKeys::FirstUntypeable(*options.answers)) {
+      Fail(std::string("--answers: '") + *bad + "' is not a key of a US keyboard");
+      return kExitUsage;
+    }
+    keys = std::make_unique<host::ScriptedKeys>(*options.answers);
+  }
+  std::unique_ptr<host::HeadlessRecorder> recorder;
+  std::unique_ptr<host::WavWriter> wav;
+  try {
+    if (!options.frameLog.empty() || !options.eventLog.empty() || !options.framesDir.empty()) {
+      recorder = std::make_unique<host::HeadlessRecorder>(host::RecorderOptions{
+          options.frameLog, options.eventLog, options.framesDir, options.startScene, false});
+    }
+    if (!options.wav.empty()) wav = std::make_unique<host::WavWriter>(options.wav, kCardRateHz);
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    return kExitUsage;
+  }
+  const host::WindowRunOptions windowOptions{options.scale, options.fullscreen, options.startScene,
+                                             options.stats};
+  int status = host::RunInWindow(windowOptions, [&](host::WindowSession& session) {
+    pc::PcConfig config;
+    config.gusPort = options.gusPort;
+    config.lowMemoryFree = options.lowMemory;
+    config.files["VELMORA.EXE"] = assetPath;
+    config.timeLimit = pc::MicrosToTicks(static_cast<uint64_t>(options.timeLimit * 1e6));
+    pc::Pc machine(config);
+    machine.SetKeySource(keys.get());
+    session.Attach(machine, recorder.get(), wav.get());
+    velmora::DemoState state;
+    state.frame.arena = velmora::ArenaFromLayout(machine.Memory());
+    int result = 0;
+    try {
+      result = velmora::RunDemo(machine, state);
+    } catch (const pc::MachineHalt& halt) {
+      // Esc or a closed window: leave as the demo leaves at its end.
+      if (halt.ExitCode() == 0) velmora::StopDemoEarly(machine, state);
+      if (halt.ExitCode() != 0) Fail(halt.what());
+      result = halt.ExitCode();
+    }
+    machine.RestoreAtExit();
+    machine.FlushAudio();
+    return result;
+  });
+  if (wav) {
+    try {
+      wav->Close();
+    } catch (const std::exception& e) {
+      Fail(e.what());
+      status = status == 0 ? 1 : status;
+    }
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,6 +280,26 @@ int main(int argc, char** argv) {
                  "Stop with status 3 after this many emulated seconds (0: no limit)")
       ->type_name("SECONDS")
       ->check(CLI::NonNegativeNumber);
+  CLI::Option* fullscreen =
+      app.add_flag("--fullscreen", options.fullscreen,
+                   "Start the window fullscreen (Alt+Enter or F11 toggles it)");
+  CLI::Option* scale = app.add_option_function<std::string>(
+         "--scale",
+         [&options](const std::string& text) {
+           const std::optional<host::ScaleMode> mode = host::ParseScaleMode(text);
+           if (!mode) throw CLI::ValidationError("--scale: '" + text + "' is not sharp, integer or linear");
+           options.scale = *mode;
+         },
+         "How the picture fills the window at 4:3: sharp (default; whole multiples, then "
+         "smooth), integer (whole multiples only) or linear")
+      ->type_name("MODE");
+  CLI::Option* stats = app.add_flag(
+      "--stats", options.stats,
+      "At the end of a window run, print its figures: CPU use, retraces and frames shown, "
+      "audio underruns and latency");
+  for (CLI::Option* windowOnly : {fullscreen, scale, stats}) {
+    windowOnly->excludes(app.get_option("--headless"));
+  }
   for (const char* output : {"--frames", "--frame-log", "--event-log", "--wav"}) {
     benchmark->excludes(app.get_option(output));
   }
@@ -236,10 +321,6 @@ int main(int argc, char** argv) {
     options.headless = true;
     if (!options.answers) options.answers = "Y2";
   }
-  if (!options.headless) {
-    Fail("this build has no window yet; run with --headless (and --answers KEYS, --frames DIR, "
-         "--frame-log FILE, --event-log FILE)");
-    return kExitUsage;
-  }
+  if (!options.headless) return RunWindowed(options, assetPath);
   return RunHeadless(options, assetPath);
 }

@@ -46,6 +46,13 @@ void RunScenes(Machine& machine, DemoState& state) {
   }
 }
 
+// The last steps of a run, also taken when the user leaves early.
+void Shutdown(Machine& machine, DemoState& state) {
+  if (state.playerInitialised) PlayerStop(machine, state.player);
+  machine.Out8(kPicMaskPort, 0x00);
+  SetVideoMode(machine, kTextMode);
+}
+
 }  // namespace
 
 void AskSoundSetup(Machine& machine, PlayerState& player) {
@@ -73,16 +80,17 @@ int RunDemo(Machine& machine, DemoState& state) {
   state.player.TickHook = NoOpTick;
   state.player.TickHookContext = nullptr;
   PlayerInit(machine, state.player);
+  state.playerInitialised = true;
   SetVideoMode(machine, kGraphicsMode);
   LoadModule(machine, state.frame, state.player, kAssetFileName, kModuleOffset);
   PlayerStart(machine, state.player);
 
   RunScenes(machine, state);
 
-  PlayerStop(machine, state.player);
-  machine.Out8(kPicMaskPort, 0x00);
-  SetVideoMode(machine, kTextMode);
+  Shutdown(machine, state);
   return 0;
 }
+
+void StopDemoEarly(Machine& machine, DemoState& state) { Shutdown(machine, state); }
 
 }  // namespace velmora

@@ -17,6 +17,7 @@ inline constexpr const char* kAssetFileName = "velmora.exe";
 struct DemoState {
   FrameState frame;
   PlayerState player;
+  bool playerInitialised = false;  // whether there is a player to stop
 };
 
 // The scan codes the two questions listen for.
@@ -31,5 +32,10 @@ void AskSoundSetup(Machine& machine, PlayerState& player);
 // Runs the whole demo. Returns the exit status: 0 at the normal end, 1 when
 // conventional memory is short.
 int RunDemo(Machine& machine, DemoState& state);
+
+// Ends a run that the user left early (a window closed), from wherever it was
+// stopped: the music stops, the timer lines are unmasked and text mode is back,
+// as at the normal end.
+void StopDemoEarly(Machine& machine, DemoState& state);
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "pc/keyboard.h"
 
+#include <algorithm>
+
 #include "pc/scan_codes.h"
 
 namespace pc {
@@ -25,6 +27,12 @@ void KeyboardAdvance(Keyboard& kb, Ticks now) {
     kb.data = kb.scheduled.front().code;
     kb.scheduled.pop_front();
   }
+}
+
+void KeyboardPress(Keyboard& kb, Ticks now, uint8_t code) {
+  Ticks at = now;
+  if (!kb.scheduled.empty()) at = std::max(at, kb.scheduled.back().at + kLiveKeyGapTicks);
+  kb.scheduled.push_back({at, code});
 }
 
 }  // namespace pc

@@ -33,6 +33,10 @@ struct Keyboard {
 
 // A pressed key is held this long, and the next one comes as long after its release.
 inline constexpr Ticks kKeyHoldTicks = kPitHz / 10;
+// Live key events (a window) that come closer together than this are spread
+// out to it, so that a quick tap still leaves its make code in the port long
+// enough for a polling loop to see it.
+inline constexpr Ticks kLiveKeyGapTicks = kPitHz / 50;
 
 // The program reads 60h at time now: fetch the next key from the source when
 // nothing is on its way, so that a waiting loop has something to wait for.
@@ -41,5 +45,8 @@ void KeyboardPoll(Keyboard& kb, Ticks now);
 std::optional<Ticks> KeyboardNextEvent(const Keyboard& kb);
 // Applies every key event due at or before now.
 void KeyboardAdvance(Keyboard& kb, Ticks now);
+// A live make or break code that happened at `now`: it lands at `now`, or
+// kLiveKeyGapTicks after the last event on its way, whichever is later.
+void KeyboardPress(Keyboard& kb, Ticks now, uint8_t code);
 
 }  // namespace pc

@@ -99,9 +99,17 @@ void Pc::RunUntil(Ticks target) {
   now_ = std::max(now_, target);
 }
 
+// On the real clock the program may fall behind by more than a key is held
+// (the host was busy): time then runs on only to the next key event, so that
+// every make and break code sits in port 60h for at least one read.
+Ticks Pc::StopAtKey(Ticks target) const {
+  const std::optional<Ticks> key = KeyboardNextEvent(keyboard_);
+  return key && *key < target ? *key : target;
+}
+
 void Pc::CatchUp() {
   if (inInterrupt_) return;  // a handler runs at the moment its interrupt came
-  if (config_.realTime != nullptr) RunUntil(config_.realTime->Now());
+  if (config_.realTime != nullptr) RunUntil(StopAtKey(config_.realTime->Now()));
   DeliverInterrupts();
   CheckTimeLimit();
 }
@@ -123,8 +131,13 @@ void Pc::Idle() {
     }
   }
   const Ticks next = NextEventTime();
-  if (config_.realTime != nullptr) config_.realTime->WaitUntil(next);
-  RunUntil(config_.realTime != nullptr ? std::max(next, config_.realTime->Now()) : next);
+  if (config_.realTime != nullptr) {
+    config_.realTime->WaitUntil(next);
+    RunUntil(StopAtKey(std::max(next, config_.realTime->Now())));
+    gf1_.AdvanceTo(now_);  // the audio device takes sound in small steps: keep it fed
+  } else {
+    RunUntil(next);
+  }
   DeliverInterrupts();
   CheckTimeLimit();
 }

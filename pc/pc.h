@@ -47,6 +47,12 @@ class Pc final : public velmora::Machine {
 
   void SetHost(PcHost* host) { host_ = host; }
   void SetKeySource(KeySource* source) { keyboard_.source = source; }
+  // A key went down or up (set-1 make or break code) just now, outside any
+  // script: the window's keyboard. It reaches port 60h at the current emulated time.
+  void PressKey(uint8_t code) { KeyboardPress(keyboard_, now_, code); }
+  // Changes what drives emulated time from here on (null: the virtual clock);
+  // the new source must read the current emulated time as its own now.
+  void SetTimeSource(TimeSource* source) { config_.realTime = source; }
   void SetAudioSink(AudioSink* sink) { gf1_.SetSink(sink); }
   // Renders the card's output up to now (the end of a run, or a host that
   // wants its audio early).
@@ -94,6 +100,7 @@ class Pc final : public velmora::Machine {
   void HandleEventsAt(Ticks t);
   void DeliverInterrupts();
   void CatchUp();
+  Ticks StopAtKey(Ticks target) const;
   void CheckTimeLimit() const;
   uint8_t InputStatus() const;
 

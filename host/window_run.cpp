@@ -1,0 +1,288 @@
+#include "host/window_run.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "host/audio_output.h"
+#include "host/image_mailbox.h"
+#include "host/live_keys.h"
+#include "host/master_clock.h"
+#include "host/sdl_view.h"
+#include "host/stop_request.h"
+#include "host/tee_sink.h"
+#include "host/window_events.h"
+#include "host/window_host.h"
+
+namespace host {
+namespace {
+
+// Sound and video libraries tried one after another print their failures
+// straight to stderr; the run says in one line of its own what it found.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      close(null);
+    }
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
+// SDL falls back to drivers that draw nowhere when there is no display; they
+// count only when asked for by name.
+bool DrawsNowhere(const char* driver) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool byName = asked != nullptr && std::strcmp(asked, driver) == 0;
+  return !byName && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+bool InitVideo() {
+  const QuietStderr quiet;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && DrawsNowhere(driver)) {
+    SDL_SetError("only SDL's %s video driver answered", driver);
+    return false;
+  }
+  return true;
+}
+
+// SDL's subsystems for the length of a run.
+class SdlVideo {
+ public:
+  SdlVideo() : ok_(InitVideo()) {}
+  ~SdlVideo() { SDL_Quit(); }
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+void SayNoDisplay(const std::string& reason) {
+  std::fprintf(stderr,
+               "velmora: no display (%s); run without a window: --headless --answers KEYS "
+               "(with --frames DIR, --frame-log FILE, --event-log FILE, --wav FILE to record)\n",
+               reason.c_str());
+}
+
+std::unique_ptr<AudioOutput> OpenAudio() {
+  try {
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw std::runtime_error(SDL_GetError());
+    return std::make_unique<AudioOutput>();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmora: no audio device (%s); the run goes on silent, timed by the host clock\n",
+                 e.what());
+    return nullptr;
+  }
+}
+
+// Screenshots go to the current folder, numbered, never over an older one.
+std::string NextShotName() {
+  for (uint32_t n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "velmora-shot-%03u.png", n);
+    if (!std::filesystem::exists(name)) return name;
+  }
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+class Session final : public WindowSession {
+ public:
+  Session(WindowLinks links, uint16_t startScene) : links_(std::move(links)), startScene_(startScene) {}
+
+  void Attach(pc::Pc& machine, pc::PcHost* recorder, pc::AudioSink* wav) override {
+    host_.emplace(links_, startScene_, recorder);
+    tee_.emplace(links_.audio, wav);
+    machine.SetAudioSink(&*tee_);
+    host_->Attach(machine);
+  }
+  const WindowHost* Host() const { return host_ ? &*host_ : nullptr; }
+
+ private:
+  WindowLinks links_;
+  uint16_t startScene_;
+  std::optional<WindowHost> host_;
+  std::optional<TeeSink> tee_;
+};
+
+// What the window's thread does until the demo's thread is done.
+struct ShowLoop {
+  SdlView& view;
+  ImageMailbox& mailbox;
+  LiveKeys& keys;
+  StopRequest& stop;
+  const std::atomic<bool>& demoDone;
+  std::atomic<bool>& wakePending;
+  uint32_t wakeEvent;
+  uint64_t shown = 0;
+
+  void Run() {
+    const uint64_t period = 1000000u / static_cast<uint64_t>(view.RefreshHz());
+    pc::ShownImage image;
+    bool dirty = false;
+    uint64_t lastPresent = 0;
+    while (!demoDone.load()) {
+      WindowActions actions;
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, 100) != 0) {
+        do {
+          if (event.type == wakeEvent) wakePending.store(false);
+          HandleWindowEvent(event, actions);
+        } while (SDL_PollEvent(&event) != 0);
+      }
+      if (actions.stop) stop.Request();
+      if (!actions.keyCodes.empty()) keys.Push(actions.keyCodes);
+      if (actions.toggleFullscreen) view.ToggleFullscreen();
+      dirty = dirty || actions.redraw || actions.toggleFullscreen || actions.screenshot;
+      if (mailbox.TakeNewest(image)) {
+        view.Show(image);
+        ++shown;
+        dirty = true;
+      }
+      if (!dirty || !view.HasImage()) continue;
+      view.Draw();
+      if (actions.screenshot) SaveShot();
+      view.Present();
+      dirty = false;
+      // Without vsync a present returns at once: keep to the display's rate anyway.
+      const uint64_t now = SteadyMicros();
+      if (now - lastPresent < period) SleepMicros(period - (now - lastPresent));
+      lastPresent = SteadyMicros();
+    }
+  }
+
+  void SaveShot() {
+    const std::string name = NextShotName();
+    const std::string error = view.SaveShot(name);
+    if (error.empty()) {
+      std::printf("velmora: screenshot %s\n", name.c_str());
+      std::fflush(stdout);
+    } else {
+      std::fprintf(stderr, "velmora: screenshot failed: %s\n", error.c_str());
+    }
+  }
+};
+
+void PrintFigures(double wallSeconds, double cpuSeconds, const WindowHost* host, uint64_t shown,
+                  const AudioOutput* audio, const SdlView& view) {
+  std::fprintf(stderr, "velmora: figures: %.1f s, cpu %.1f%% of one core; renderer %s%s; retraces %llu, "
+               "new images %llu, frames shown %llu",
+               wallSeconds, 100.0 * cpuSeconds / wallSeconds, view.RendererName(),
+               view.HasVsync() ? " with vsync" : "",
+               static_cast<unsigned long long>(host != nullptr ? host->RetracesShown() : 0),
+               static_cast<unsigned long long>(host != nullptr ? host->ImagesPosted() : 0),
+               static_cast<unsigned long long>(shown));
+  if (audio != nullptr) {
+    const AudioFigures f = audio->Figures();
+    std::fprintf(stderr, "; audio %u Hz, buffer %u frames, underruns %llu, dropped %llu frames, cut %llu frames, "
+                 "latency %.1f ms (queued mean %.1f ms, least %.1f ms)",
+                 f.deviceRateHz, f.deviceBufferFrames, static_cast<unsigned long long>(f.underruns),
+                 static_cast<unsigned long long>(f.droppedFrames),
+                 static_cast<unsigned long long>(f.cutFrames), f.LatencyMs(), f.meanQueuedMs,
+                 f.minQueuedMs);
+  }
+  std::fprintf(stderr, "\n");
+}
+
+}  // namespace
+
+int RunInWindow(const WindowRunOptions& options, const WindowDemo& demo) {
+  SdlVideo video;
+  if (!video.Ok()) {
+    SayNoDisplay(SDL_GetError());
+    return kExitNoDisplay;
+  }
+  std::optional<SdlView> view;
+  try {
+    view.emplace(ViewSettings{options.scale, options.fullscreen});
+  } catch (const std::exception& e) {
+    SayNoDisplay(e.what());
+    return kExitNoDisplay;
+  }
+  const uint64_t startMicros = SteadyMicros();
+  const double startCpu = CpuSeconds();
+  std::unique_ptr<AudioOutput> audio = OpenAudio();
+
+  ImageMailbox mailbox;
+  LiveKeys keys;
+  StopRequest stop;
+  MasterClock clock(audio.get(), &stop);
+  std::atomic<bool> demoDone{false};
+  std::atomic<bool> wakePending{false};
+  const uint32_t wakeEvent = SDL_RegisterEvents(1);
+  const auto wake = [&wakePending, wakeEvent] {
+    if (wakePending.exchange(true)) return;
+    SDL_Event event{};
+    event.type = wakeEvent;
+    SDL_PushEvent(&event);
+  };
+  Session session(WindowLinks{mailbox, keys, stop, clock, audio.get(), wake}, options.startScene);
+
+  int status = 1;
+  std::thread worker([&] {
+    try {
+      status = demo(session);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "velmora: %s\n", e.what());
+      status = 1;
+    }
+    demoDone.store(true);
+    wakePending.store(false);
+    wake();
+  });
+  ShowLoop loop{*view, mailbox, keys, stop, demoDone, wakePending, wakeEvent};
+  bool windowFailed = false;
+  try {
+    loop.Run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmora: %s\n", e.what());
+    windowFailed = true;
+    stop.Request();  // the demo's thread ends its run at its next retrace or wait
+  }
+  worker.join();
+  if (windowFailed) status = 1;
+  if (audio) audio->Halt();
+  if (options.figures) {
+    PrintFigures(static_cast<double>(SteadyMicros() - startMicros) / 1e6, CpuSeconds() - startCpu,
+                 session.Host(), loop.shown, audio.get(), *view);
+  }
+  return status;
+}
+
+}  // namespace host
