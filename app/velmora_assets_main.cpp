@@ -1,5 +1,5 @@
-// velmora-assets: builds the default asset file and lists, checks and
-// extracts any asset file. Each subcommand is one entry of kCommands.
+// velmora-assets: builds the default asset file, lists, checks, extracts and
+// packs any asset file. Each subcommand is one entry of kCommands.
 #include <CLI/CLI.hpp>
 
 #include <array>
@@ -15,6 +15,7 @@
 #include "tools/asset_extract.h"
 #include "tools/asset_file_io.h"
 #include "tools/asset_list.h"
+#include "tools/asset_pack.h"
 #include "tools/object_preview.h"
 
 namespace {
@@ -65,6 +66,17 @@ Action DeclareExtract(CLI::App& sub) {
   sub.add_option("DIR", *dir, "folder for the extracted files")->required();
   return [file, dir] {
     for (const auto& path : velmora::tools::ExtractAssetFile(velmora::tools::ReadWholeFile(*file), *dir)) std::puts(path.c_str());
+    return 0;
+  };
+}
+
+Action DeclarePack(CLI::App& sub) {
+  auto dir = std::make_shared<std::string>();
+  auto out = std::make_shared<std::string>();
+  sub.add_option("DIR", *dir, "folder laid out as extract writes it")->required();
+  sub.add_option("OUT", *out, "asset file to write")->required();
+  return [dir, out] {
+    velmora::tools::WriteWholeFile(*out, velmora::tools::PackAssetFolder(*dir));
     return 0;
   };
 }
@@ -132,6 +144,7 @@ const std::vector<Command> kCommands{
     {"list", "list the items of an asset file and their state", DeclareList},
     {"check", "validate an asset file against the layout", DeclareCheck},
     {"extract", "write pictures and height maps as PNG, objects as OBJ, the module as MOD", DeclareExtract},
+    {"pack", "make an asset file from a folder of PNG, OBJ and MOD files named as extract names them", DeclarePack},
     {"preview", "render an object into a 320x200 PNG (and/or raw indices)", DeclarePreview},
 };
 
