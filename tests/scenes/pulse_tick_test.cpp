@@ -30,7 +30,7 @@ TEST(PulseTick, SwingDistanceHolds16CallsPerValueAndRepeatsFromCall1024) {
   };
   const Case cases[] = {
       {0, 15, 2'100}, {16, 31, 2'168}, {256, 271, 2'799}, {768, 783, 1'400},
-      {1'008, 1'023, 2'100 + PulseWave[252]},
+      {1'008, 1'023, 2'048},  // PulseWave[252] = -52
       {1'024, 1'039, 2'100}, {1'040, 1'055, 2'168}, {1'280, 1'295, 2'799}, {1'792, 1'807, 1'400},
   };
   PulseState state;
