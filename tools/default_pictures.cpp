@@ -56,31 +56,28 @@ void DrawFrame(IndexedPicture& picture, int inset, uint8_t colour) {
 
 IndexedPicture PaintWhirlPicture() {
   IndexedPicture p(256, 256);
-  // 1..120 bright hues, 121..240 the same hues dimmed, 250 white, 251 shadow.
-  for (int i = 0; i < 120; ++i) {
-    SetColour(p.palette, 1 + i, Hue(i / 120.0, 1.0));
-    SetColour(p.palette, 121 + i, Hue(i / 120.0, 0.45));
-  }
-  SetColour(p.palette, 250, {63, 63, 63});
-  SetColour(p.palette, 251, {4, 2, 8});
-  for (int row = 0; row < 256; ++row) {
-    for (int column = 0; column < 256; ++column) {
-      // Hue goes once around with the angle and drifts with the radius.
-      const int hue = (column * 120 / 256 + row / 3) % 120;
-      const bool dim = ((row / 16) + (column / 16)) % 2 == 1;
-      p.At(column, row) = static_cast<uint8_t>(1 + hue + (dim ? 120 : 0));
+  // Colour 64·level + hue: 64 hues at four brightness levels; colour 0 is black.
+  constexpr int kHues = 64;
+  constexpr std::array<double, 4> kLevels{0.22, 0.5, 0.78, 1.0};
+  for (int level = 0; level < 4; ++level) {
+    for (int hue = 0; hue < kHues; ++hue) {
+      SetColour(p.palette, level * kHues + hue, Hue(static_cast<double>(hue) / kHues, kLevels[static_cast<size_t>(level)]));
     }
   }
-  // The name runs around the circle; the rows nearest the centre stay dark.
-  for (int row = 0; row < 12; ++row) {
-    for (int column = 0; column < 256; ++column) p.At(column, row) = 251;
+  SetColour(p.palette, 0, {0, 0, 0});
+  // Rows run outward and are bent into six petals by the scene, columns run
+  // around and turn: rainbow rings that drift once around the turn, and
+  // twelve soft lobes per ring that the turning carries round. Smooth shapes
+  // (no hard edges) stay smooth when bent.
+  for (int row = 0; row < 256; ++row) {
+    for (int column = 0; column < 256; ++column) {
+      const int hue = (row * kHues / 64 + column * kHues / 256) % kHues;
+      const double lobes = 0.5 + 0.5 * std::cos(kTwoPi * 12.0 * column / 256.0) * std::cos(kTwoPi * row / 32.0);
+      const double fromCentre = std::clamp((row - 8) / 24.0, 0.0, 1.0);  // a dark heart
+      const int level = std::clamp(static_cast<int>(4.0 * lobes * fromCentre), 0, 3);
+      p.At(column, row) = static_cast<uint8_t>(level * kHues + hue);
+    }
   }
-  const int textWidth = TextWidth("VELMORA", 6);
-  const int x = (256 - textWidth) / 2;
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) DrawText(p, "VELMORA", x + dx, 96 + dy, 6, 251);
-  }
-  DrawText(p, "VELMORA", x, 96, 6, 250);
   return p;
 }
 
