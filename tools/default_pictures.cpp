@@ -230,13 +230,13 @@ IndexedPicture PaintPulseStill() {
   SetColour(p.palette, 251, {10, 0, 16});
   SetColour(p.palette, 252, {63, 50, 20});
   FillVerticalGradient(p, 0, 120, 1, 63);
-  // A sun sinking behind the horizon, cut into bands.
-  for (int y = 40; y < 120; ++y) {
-    if (y > 80 && (y / 4) % 2 == 0) continue;
-    for (int x = 110; x < 210; ++x) {
+  // A sun half sunk behind the horizon, cut into bands, clear of the lettering above.
+  for (int y = 74; y < 120; ++y) {
+    if (y > 98 && (y / 3) % 2 == 0) continue;
+    for (int x = 100; x < 220; ++x) {
       const double dx = x - 160.0;
-      const double dy = y - 100.0;
-      if (dx * dx + dy * dy < 55.0 * 55.0) p.At(x, y) = Index(128.0 + (120 - y) * 0.8, 128, 191);
+      const double dy = y - 120.0;
+      if (dx * dx + dy * dy < 46.0 * 46.0) p.At(x, y) = Index(128.0 + (120 - y) * 1.3, 128, 191);
     }
   }
   // A floor grid running to the horizon.
@@ -244,12 +244,15 @@ IndexedPicture PaintPulseStill() {
     const double depth = 2000.0 / (y - 110.0);
     for (int x = 0; x < 320; ++x) {
       const double wx = (x - 160.0) * depth / 200.0;
-      const bool line = std::fmod(std::abs(wx) + 0.0, 20.0) < 1.2 * depth / 30.0 || std::fmod(depth, 20.0) < 1.5;
+      // Lines centred on every 20 units across, as wide as the others at the centre too.
+      const double across = std::fmod(wx + 10000.0, 20.0);
+      const double half = 0.6 * depth / 30.0;
+      const bool line = across < half || across > 20.0 - half || std::fmod(depth, 20.0) < 1.5;
       p.At(x, y) = line ? Index(127.0 - depth * 0.2, 64, 127) : 0;
     }
   }
-  DrawTextCentred(p, "VELMORA", 22, 6, 250, 251);
-  DrawTextCentred(p, "A DEMO, REBUILT", 76, 2, 252, 251);
+  DrawTextCentred(p, "VELMORA", 10, 6, 250, 251);
+  DrawTextCentred(p, "A DEMO, REBUILT", 58, 2, 252, 251);
   return p;
 }
 
