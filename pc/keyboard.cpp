@@ -26,7 +26,22 @@ void KeyboardAdvance(Keyboard& kb, Ticks now) {
   while (!kb.scheduled.empty() && kb.scheduled.front().at <= now) {
     kb.data = kb.scheduled.front().code;
     kb.scheduled.pop_front();
+    kb.unread = true;
   }
+}
+
+void KeyboardRead(Keyboard& kb, Ticks now) {
+  kb.unread = false;
+  kb.lastRead = now;
+}
+
+Ticks KeyboardStopPoint(const Keyboard& kb, Ticks now, Ticks target) {
+  const std::optional<Ticks> key = KeyboardNextEvent(kb);
+  if (!key || *key > target) return target;
+  // A program that has not polled for a second is not waiting for keys.
+  const bool polling = kb.lastRead && now - *kb.lastRead < kPitHz;
+  if (kb.unread && polling) return std::max(now, *key - 1);
+  return *key;
 }
 
 void KeyboardPress(Keyboard& kb, Ticks now, uint8_t code) {

@@ -29,6 +29,8 @@ struct Keyboard {
   std::deque<KeyEvent> scheduled;  // press and release of the key being typed
   KeySource* source = nullptr;     // pulled when the program polls and nothing is scheduled
   bool sourceEmpty = false;
+  bool unread = false;             // a code came that the program has not read yet
+  std::optional<Ticks> lastRead;   // when the program last read the port
 };
 
 // A pressed key is held this long, and the next one comes as long after its release.
@@ -45,6 +47,13 @@ void KeyboardPoll(Keyboard& kb, Ticks now);
 std::optional<Ticks> KeyboardNextEvent(const Keyboard& kb);
 // Applies every key event due at or before now.
 void KeyboardAdvance(Keyboard& kb, Ticks now);
+// The program read port 60h at time now.
+void KeyboardRead(Keyboard& kb, Ticks now);
+// How far emulated time may run towards `target` in one go on the real clock,
+// where the program can fall behind by more than a key is held: while the
+// program polls the port, a code it has not read yet holds back the next
+// one, and each key event ends the run, so that every code is read once.
+Ticks KeyboardStopPoint(const Keyboard& kb, Ticks now, Ticks target);
 // A live make or break code that happened at `now`: it lands at `now`, or
 // kLiveKeyGapTicks after the last event on its way, whichever is later.
 void KeyboardPress(Keyboard& kb, Ticks now, uint8_t code);

@@ -99,13 +99,7 @@ void Pc::RunUntil(Ticks target) {
   now_ = std::max(now_, target);
 }
 
-// On the real clock the program may fall behind by more than a key is held
-// (the host was busy): time then runs on only to the next key event, so that
-// every make and break code sits in port 60h for at least one read.
-Ticks Pc::StopAtKey(Ticks target) const {
-  const std::optional<Ticks> key = KeyboardNextEvent(keyboard_);
-  return key && *key < target ? *key : target;
-}
+Ticks Pc::StopAtKey(Ticks target) const { return KeyboardStopPoint(keyboard_, now_, target); }
 
 void Pc::CatchUp() {
   if (inInterrupt_) return;  // a handler runs at the moment its interrupt came
@@ -161,6 +155,7 @@ uint8_t Pc::In8(uint16_t port) {
     case 0x21: return PicRead(pic_, port);
     case 0x60:
       KeyboardPoll(keyboard_, now_);
+      KeyboardRead(keyboard_, now_);
       return keyboard_.data;
     case 0x3DA: return InputStatus();
     case 0x3C4: case 0x3C5: case 0x3C7: case 0x3C8: case 0x3C9: case 0x3CE: case 0x3CF:

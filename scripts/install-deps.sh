@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev libsndfile1-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libimagequant-dev
   kbd console-setup-linux sox
+  xvfb xauth xdotool
 )
 
 missing=()
