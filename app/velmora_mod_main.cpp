@@ -1,5 +1,5 @@
 // velmora-mod: plays any MOD-layout module with the demo's player on the
-// emulated PC and its GF1 card, to a WAV file and/or a row trace.
+// emulated PC and its GF1 card: live, or to a WAV file and/or a row trace.
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/frame_state.h"
+#include "host/live_audio.h"
 #include "host/wav_writer.h"
 #include "music/gf1_driver.h"
 #include "music/module_check.h"
@@ -155,12 +156,17 @@ int Play(const Options& options, uint16_t channels) {
     }
   }
 
+  // With neither file asked for, the song plays live, the audio device setting the pace.
+  std::unique_ptr<host::LiveAudio> live;
+  if (options.wav.empty() && options.trace.empty()) live = std::make_unique<host::LiveAudio>("velmora-mod");
+
   pc::PcConfig config;
+  config.realTime = live ? live->Clock() : nullptr;
   config.files["MODULE.MOD"] = options.module;
   config.lowMemoryFree = pc::kMaxLowMemory;
   config.gusPort = kCardPort;
   pc::Pc machine(config);
-  machine.SetAudioSink(wav.get());
+  machine.SetAudioSink(live ? live->Sink() : wav.get());
 
   velmora::FrameState frame;
   frame.arena = velmora::ArenaFromLayout(machine.Memory());
@@ -192,9 +198,10 @@ int Play(const Options& options, uint16_t channels) {
   player->TickHook = &Listener::Hook;
   player->TickHookContext = &listener;
   velmora::PlayerStart(machine, *player);
-  while (!listener.done) machine.Idle();
+  while (!listener.done && !(live && live->Interrupted())) machine.Idle();
   velmora::PlayerStop(machine, *player);
   machine.FlushAudio();
+  if (live) live->Drain();
   if (listener.progress) std::fputc('\n', stderr);
   if (wav) wav->Close();
   return 0;
@@ -236,10 +243,6 @@ int main(int argc, char** argv) {
   if (!channels) return kExitUsage;
   if (const auto problem = velmora::CheckModuleFile(*file, *channels)) {
     Fail(velmora::ModuleProblemLine(options.module, 0, *problem));
-    return kExitUsage;
-  }
-  if (options.wav.empty() && options.trace.empty()) {
-    Fail("no audio device support yet: render with --wav FILE (or trace with --trace FILE)");
     return kExitUsage;
   }
   try {

@@ -1,9 +1,7 @@
 #include "host/window_run.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "host/image_mailbox.h"
 #include "host/live_keys.h"
 #include "host/master_clock.h"
+#include "host/quiet_stderr.h"
 #include "host/sdl_view.h"
 #include "host/stop_request.h"
 #include "host/tee_sink.h"
@@ -28,30 +27,6 @@
 
 namespace host {
 namespace {
-
-// Sound and video libraries tried one after another print their failures
-// straight to stderr; the run says in one line of its own what it found.
-class QuietStderr {
- public:
-  QuietStderr() : saved_(dup(STDERR_FILENO)) {
-    std::fflush(stderr);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_;
-};
 
 // SDL falls back to drivers that draw nowhere when there is no display; they
 // count only when asked for by name.

@@ -3,6 +3,7 @@
 // cannot play are refused with one line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -176,8 +177,6 @@ TEST_F(VelmoraMod, RefusesWhatItCannotPlayWithOneLine) {
               "3132)"},
       {"song length", longSong, "--wav " + (dir_ / "x.wav"),
        path + ": offset 950: song length 200 is above 128, the size of the order list"},
-      {"no output asked for", whole, "",
-       "no audio device support yet: render with --wav FILE (or trace with --trace FILE)"},
   };
   for (const Case& c : cases) {
     WriteBytes(path, c.bytes);
@@ -188,6 +187,23 @@ TEST_F(VelmoraMod, RefusesWhatItCannotPlayWithOneLine) {
   const ProgramRun missing = Mod(dir_ / "none.mod");
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.output, "velmora-mod: " + (dir_ / "none.mod") + ": cannot be read\n");
+}
+
+TEST_F(VelmoraMod, WithoutFilesItPlaysLiveAndWithoutADeviceSilentlyInRealTime) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  for (const char* driver : {"dummy", "no-such-driver"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun run =
+        RunProgram(std::string("SDL_AUDIODRIVER=") + driver + " " + VELMORA_MOD_EXE + " " + mod +
+                   " --seconds 1");
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.status, 0) << driver << ": " << run.output;
+    EXPECT_GE(seconds, 0.9) << driver << ": a live run keeps to real time";
+    const bool silent = run.output.find("no audio device") != std::string::npos;
+    EXPECT_EQ(silent, std::string(driver) != "dummy") << driver << ": " << run.output;
+  }
 }
 
 }  // namespace

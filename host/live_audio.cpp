@@ -1,0 +1,54 @@
+#include "host/live_audio.h"
+
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdio>
+#include <stdexcept>
+
+#include "host/quiet_stderr.h"
+
+namespace host {
+namespace {
+
+// A signal handler can only reach a flag of static storage.
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+std::unique_ptr<AudioOutput> OpenOutput(const std::string& program, bool& sdlAudio) {
+  try {
+    const QuietStderr quiet;
+    sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!sdlAudio) throw std::runtime_error(SDL_GetError());
+    return std::make_unique<AudioOutput>();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: no audio device (%s); playing silent, timed by the host clock\n",
+                 program.c_str(), e.what());
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+LiveAudio::LiveAudio(const std::string& program)
+    : output_(OpenOutput(program, sdlAudio_)), clock_(output_.get(), nullptr) {
+  interrupted = 0;
+  std::signal(SIGINT, OnInterrupt);
+}
+
+LiveAudio::~LiveAudio() {
+  std::signal(SIGINT, SIG_DFL);
+  output_.reset();
+  if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool LiveAudio::Interrupted() const { return interrupted != 0; }
+
+void LiveAudio::Drain() {
+  if (!output_) return;
+  // What is queued is about the lead; a little more lets the device's own buffer empty.
+  SleepMicros(kDefaultLeadMicros + 50000);
+}
+
+}  // namespace host
