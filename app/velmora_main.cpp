@@ -14,6 +14,8 @@
 #include "frame/entry.h"
 #include "host/headless_recorder.h"
 #include "host/key_sources.h"
+#include "host/tee_sink.h"
+#include "host/video_recorder.h"
 #include "host/view_scaling.h"
 #include "host/wav_writer.h"
 #include "host/window_run.h"
@@ -26,6 +28,7 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kAssetFileSize = 1826622;
 constexpr int kExitUsage = 2;
+constexpr int kExitTimeLimit = 3;
 constexpr uint32_t kCardRateHz = 34300;  // the card's rate with the demo's 18 voices
 
 // A card base port as written on the card's jumpers: 2x0 in hexadecimal.
@@ -56,6 +59,7 @@ struct Options {
   std::string frameLog;
   std::string eventLog;
   std::string wav;
+  std::string video;
   uint16_t gusPort = 0x220;
   uint16_t startScene = 0;
   uint32_t lowMemory = pc::kDefaultLowMemory;
@@ -129,15 +133,27 @@ int RunHeadless(const Options& options, const std::string& assetPath) {
     }
   }
 
+  std::unique_ptr<host::VideoRecorder> video;
+  std::unique_ptr<host::TeeSink> sound;
+  if (!options.video.empty()) {
+    try {
+      video = std::make_unique<host::VideoRecorder>(options.video, kCardRateHz, recorder.get());
+    } catch (const std::exception& e) {
+      Fail(e.what());
+      return kExitUsage;
+    }
+    sound = std::make_unique<host::TeeSink>(wav.get(), video->Sound());
+  }
+
   pc::PcConfig config;
   config.gusPort = options.gusPort;
   config.lowMemoryFree = options.lowMemory;
   config.files["VELMORA.EXE"] = assetPath;
   config.timeLimit = pc::MicrosToTicks(static_cast<uint64_t>(options.timeLimit * 1e6));
   pc::Pc machine(config);
-  machine.SetHost(recorder.get());
+  machine.SetHost(video ? static_cast<pc::PcHost*>(video.get()) : recorder.get());
   machine.SetKeySource(keys.get());
-  machine.SetAudioSink(wav.get());
+  machine.SetAudioSink(sound ? static_cast<pc::AudioSink*>(sound.get()) : wav.get());
 
   velmora::DemoState state;
   state.frame.arena = velmora::ArenaFromLayout(machine.Memory());
@@ -164,6 +180,14 @@ int RunHeadless(const Options& options, const std::string& assetPath) {
       status = status == 0 ? 1 : status;
     }
   }
+  if (video && (status == 0 || status == kExitTimeLimit)) {  // a time-limited run keeps what it showed
+    try {
+      video->Finish();
+    } catch (const std::exception& e) {
+      Fail(e.what());
+      status = 1;
+    }
+  }
   if (options.benchmark && status == 0) {
     const double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - hostStart).count();
     const double emulated = static_cast<double>(machine.Now()) / static_cast<double>(pc::kPitHz);
@@ -187,16 +211,20 @@ int RunWindowed(const Options& options, const std::string& assetPath) {
   }
   std::unique_ptr<host::HeadlessRecorder> recorder;
   std::unique_ptr<host::WavWriter> wav;
+  std::unique_ptr<host::VideoRecorder> video;
   try {
     if (!options.frameLog.empty() || !options.eventLog.empty() || !options.framesDir.empty()) {
       recorder = std::make_unique<host::HeadlessRecorder>(host::RecorderOptions{
           options.frameLog, options.eventLog, options.framesDir, options.startScene, false});
     }
     if (!options.wav.empty()) wav = std::make_unique<host::WavWriter>(options.wav, kCardRateHz);
+    if (!options.video.empty()) video = std::make_unique<host::VideoRecorder>(options.video, kCardRateHz, recorder.get());
   } catch (const std::exception& e) {
     Fail(e.what());
     return kExitUsage;
   }
+  std::unique_ptr<host::TeeSink> sound;
+  if (video) sound = std::make_unique<host::TeeSink>(wav.get(), video->Sound());
   const host::WindowRunOptions windowOptions{options.scale, options.fullscreen, options.startScene,
                                              options.stats};
   int status = host::RunInWindow(windowOptions, [&](host::WindowSession& session) {
@@ -207,7 +235,8 @@ int RunWindowed(const Options& options, const std::string& assetPath) {
     config.timeLimit = pc::MicrosToTicks(static_cast<uint64_t>(options.timeLimit * 1e6));
     pc::Pc machine(config);
     machine.SetKeySource(keys.get());
-    session.Attach(machine, recorder.get(), wav.get());
+    session.Attach(machine, video ? static_cast<pc::PcHost*>(video.get()) : recorder.get(),
+                   sound ? static_cast<pc::AudioSink*>(sound.get()) : wav.get());
     velmora::DemoState state;
     state.frame.arena = velmora::ArenaFromLayout(machine.Memory());
     int result = 0;
@@ -229,6 +258,14 @@ int RunWindowed(const Options& options, const std::string& assetPath) {
     } catch (const std::exception& e) {
       Fail(e.what());
       status = status == 0 ? 1 : status;
+    }
+  }
+  if (video && (status == 0 || status == kExitTimeLimit)) {  // a time-limited run keeps what it showed
+    try {
+      video->Finish();
+    } catch (const std::exception& e) {
+      Fail(e.what());
+      status = 1;
     }
   }
   return status;
@@ -262,6 +299,10 @@ int main(int argc, char** argv) {
       ->type_name("N")
       ->check(CLI::Range(1, 5));
   app.add_option("--wav", options.wav, "Record the sound card's output (34,300 Hz stereo) as WAV")
+      ->type_name("FILE");
+  app.add_option("--video", options.video,
+                 "Record the show with its sound as a video through ffmpeg, which must be installed: "
+                 "H.264 at 640x400 shown at 4:3 and 70.086 frames a second, AAC at 48 kHz")
       ->type_name("FILE");
   app.add_option_function<std::string>(
          "--gus-port",
@@ -300,7 +341,7 @@ int main(int argc, char** argv) {
   for (CLI::Option* windowOnly : {fullscreen, scale, stats}) {
     windowOnly->excludes(app.get_option("--headless"));
   }
-  for (const char* output : {"--frames", "--frame-log", "--event-log", "--wav"}) {
+  for (const char* output : {"--frames", "--frame-log", "--event-log", "--wav", "--video"}) {
     benchmark->excludes(app.get_option(output));
   }
   try {
