@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/asset_preflight.h"
 #include "frame/entry.h"
 #include "host/headless_recorder.h"
 #include "host/key_sources.h"
@@ -354,7 +355,8 @@ int main(int argc, char** argv) {
   }
 
   const std::string assetPath = FindAssetFile(options.assets);
-  if (const std::string problem = CheckAssetFile(assetPath); !problem.empty()) {
+  if (std::string problem = CheckAssetFile(assetPath); !problem.empty() ||
+      !(problem = velmora::PreflightAssetFile(assetPath)).empty()) {
     Fail(problem);
     return kExitUsage;
   }

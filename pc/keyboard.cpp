@@ -6,15 +6,40 @@
 
 namespace pc {
 
-void KeyboardPoll(Keyboard& kb, Ticks now) {
-  if (!kb.scheduled.empty() || kb.source == nullptr || kb.sourceEmpty) return;
+namespace {
+
+void Latch(Keyboard& kb, uint8_t code) {
+  kb.data = code;
+  kb.unread = true;
+}
+
+}  // namespace
+
+bool KeyboardWait(Keyboard& kb, Ticks now) {
+  if (!kb.scheduled.empty()) return false;
+  if (!kb.typedAhead.empty()) {
+    Latch(kb, kb.typedAhead.front());
+    kb.typedAhead.pop_front();
+    return true;
+  }
+  if (kb.source == nullptr || kb.sourceEmpty) return false;
   const std::optional<uint8_t> make = kb.source->NextKey();
   if (!make) {
     kb.sourceEmpty = true;
-    return;
+    return false;
   }
-  kb.scheduled.push_back({now + kKeyHoldTicks, *make});
-  kb.scheduled.push_back({now + 2 * kKeyHoldTicks, BreakCode(*make)});
+  kb.typedAhead.push_back(BreakCode(*make));
+  if (!kb.firstKeyTaken) {
+    kb.firstKeyTaken = true;
+    kb.scheduled.push_back({now + kKeyHoldTicks, *make});
+    return false;
+  }
+  Latch(kb, *make);
+  return true;
+}
+
+bool KeyboardExhausted(const Keyboard& kb) {
+  return kb.sourceEmpty && kb.scheduled.empty() && kb.typedAhead.empty();
 }
 
 std::optional<Ticks> KeyboardNextEvent(const Keyboard& kb) {

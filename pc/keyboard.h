@@ -29,20 +29,29 @@ struct Keyboard {
   std::deque<KeyEvent> scheduled;  // press and release of the key being typed
   KeySource* source = nullptr;     // pulled when the program polls and nothing is scheduled
   bool sourceEmpty = false;
+  bool firstKeyTaken = false;
+  // Codes of keys the source typed ahead: each reaches the port at the next
+  // poll, with no time passing, so a script's answers take the same emulated
+  // time however many keys they hold.
+  std::deque<uint8_t> typedAhead;
   bool unread = false;             // a code came that the program has not read yet
   std::optional<Ticks> lastRead;   // when the program last read the port
 };
 
-// A pressed key is held this long, and the next one comes as long after its release.
+// How long the question is on screen before the first key of a source comes.
 inline constexpr Ticks kKeyHoldTicks = kPitHz / 10;
 // Live key events (a window) that come closer together than this are spread
 // out to it, so that a quick tap still leaves its make code in the port long
 // enough for a polling loop to see it.
 inline constexpr Ticks kLiveKeyGapTicks = kPitHz / 50;
 
-// The program reads 60h at time now: fetch the next key from the source when
-// nothing is on its way, so that a waiting loop has something to wait for.
-void KeyboardPoll(Keyboard& kb, Ticks now);
+// A loop polling 60h waits at time now. Returns true when a typed-ahead code
+// reached the port (no time needs to pass). Otherwise time must run to the
+// next scheduled event: the first key of a source comes kKeyHoldTicks after
+// the program first waits for it, so the question is on screen for a while.
+bool KeyboardWait(Keyboard& kb, Ticks now);
+// True when nothing more can ever reach the port from the source.
+bool KeyboardExhausted(const Keyboard& kb);
 // Time of the next scheduled key event, if any.
 std::optional<Ticks> KeyboardNextEvent(const Keyboard& kb);
 // Applies every key event due at or before now.

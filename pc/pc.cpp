@@ -99,11 +99,20 @@ void Pc::RunUntil(Ticks target) {
   now_ = std::max(now_, target);
 }
 
-Ticks Pc::StopAtKey(Ticks target) const { return KeyboardStopPoint(keyboard_, now_, target); }
+// Where emulated time runs to on the real clock, from `wanted` (where the
+// program's wait would take it). A program that polls keeps up with the host
+// only to within kRealTimeSlack: the host oversleeping a wait must not carry
+// it past the short retrace it was waiting for. Further behind (its own work,
+// a busy host), it catches up at once, and misses what it did not watch for;
+// only key events are never skipped (see KeyboardStopPoint).
+Ticks Pc::RealTimeTarget(Ticks wanted) const {
+  const Ticks real = config_.realTime->Now();
+  return KeyboardStopPoint(keyboard_, now_, real > wanted + kRealTimeSlack ? real : wanted);
+}
 
 void Pc::CatchUp() {
   if (inInterrupt_) return;  // a handler runs at the moment its interrupt came
-  if (config_.realTime != nullptr) RunUntil(StopAtKey(config_.realTime->Now()));
+  if (config_.realTime != nullptr) RunUntil(RealTimeTarget(now_));
   DeliverInterrupts();
   CheckTimeLimit();
 }
@@ -119,15 +128,15 @@ void Pc::Idle() {
   if (inInterrupt_) return;
   // A loop that spins on the keyboard port waits for the next key.
   if (lastReadPort_ == 0x60) {
-    KeyboardPoll(keyboard_, now_);
-    if (keyboard_.sourceEmpty && keyboard_.scheduled.empty()) {
+    if (KeyboardWait(keyboard_, now_)) return;
+    if (KeyboardExhausted(keyboard_)) {
       throw MachineHalt(2, "the keys ran out (see --answers) while the program waits for a key press");
     }
   }
   const Ticks next = NextEventTime();
   if (config_.realTime != nullptr) {
     config_.realTime->WaitUntil(next);
-    RunUntil(StopAtKey(std::max(next, config_.realTime->Now())));
+    RunUntil(RealTimeTarget(next));
     gf1_.AdvanceTo(now_);  // the audio device takes sound in small steps: keep it fed
   } else {
     RunUntil(next);
@@ -154,7 +163,6 @@ uint8_t Pc::In8(uint16_t port) {
     case 0x20:
     case 0x21: return PicRead(pic_, port);
     case 0x60:
-      KeyboardPoll(keyboard_, now_);
       KeyboardRead(keyboard_, now_);
       return keyboard_.data;
     case 0x3DA: return InputStatus();

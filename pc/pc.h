@@ -29,6 +29,8 @@ inline constexpr uint32_t kExtendedSize = 16u << 20;
 inline constexpr uint32_t kDefaultLowMemory = 600000;
 // DOS, the extender and the interrupt table keep the first 64 KB.
 inline constexpr uint32_t kMaxLowMemory = kConventionalTop - 0x10000;
+// How far emulated time may trail the host's clock while the program polls.
+inline constexpr Ticks kRealTimeSlack = kPitHz / 500;
 
 struct PcConfig {
   uint32_t lowMemoryFree = kDefaultLowMemory;
@@ -100,7 +102,7 @@ class Pc final : public velmora::Machine {
   void HandleEventsAt(Ticks t);
   void DeliverInterrupts();
   void CatchUp();
-  Ticks StopAtKey(Ticks target) const;
+  Ticks RealTimeTarget(Ticks wanted) const;
   void CheckTimeLimit() const;
   uint8_t InputStatus() const;
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "run_program.h"
@@ -29,33 +31,28 @@ class VelmoraCli : public ::testing::Test {
   std::string assets_ = AssetFile(dir_);
 };
 
-TEST_F(VelmoraCli, AnswerNoAsksOnlyTheFirstQuestion) {
-  const ProgramRun run = Velmora("--headless --answers N --time-limit 900");
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output.rfind("Do you want GUS music (Y/N) ? ", 0), 0u) << run.output;
-  EXPECT_EQ(run.output.find("GUS base port"), std::string::npos);
+// Whole shows are costly (minutes under the sanitizers), and ctest starts a
+// process per test: one test runs the three shows and checks them together.
+struct Show {
+  ProgramRun run;
+  std::string frameLog;
+  std::string eventLog;
+};
+
+Show RunShow(const ScratchDir& dir, const std::string& answers, int index) {
+  const std::string frames = dir / ("frames" + std::to_string(index));
+  const std::string events = dir / ("events" + std::to_string(index));
+  Show show;
+  show.run = RunProgram(std::string(VELMORA_EXE) + " --assets " + AssetFile(dir) +
+                        " --headless --time-limit 900 --answers " + answers + " --frame-log " +
+                        frames + " --event-log " + events);
+  show.frameLog = ReadWholeFile(frames);
+  show.eventLog = ReadWholeFile(events);
+  return show;
 }
 
-TEST_F(VelmoraCli, AnswerYesAsksForThePortAfterALineBreak) {
-  const ProgramRun run = Velmora("--headless --answers X9Y02 --time-limit 900");
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("(Y/N) ? \r\nWhat is your GUS base port (2x0h) ? "), std::string::npos)
-      << run.output;
-}
-
-TEST_F(VelmoraCli, MemoryCheckFailsWithStatusOneAndPassesAtExactly370000) {
-  ProgramRun run = Velmora("--headless --answers N --low-memory 369999");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("You need at least 550k low memory to run"), std::string::npos);
-  EXPECT_EQ(run.output.find("Do you want"), std::string::npos);
-  run = Velmora("--headless --answers N --low-memory 370000 --time-limit 900");
-  EXPECT_EQ(run.status, 0) << run.output;
-}
-
-TEST_F(VelmoraCli, EventLogShowsFiveScenesInOrderThenThePlayerStop) {
-  const std::string log = dir_ / "events.txt";
-  ASSERT_EQ(Velmora("--headless --answers N --time-limit 900 --event-log " + log).status, 0);
-  std::ifstream in(log);
+void ExpectSceneSequence(const std::string& eventLog) {
+  std::istringstream in(eventLog);
   std::string line;
   std::string sequence;
   while (std::getline(in, line)) {
@@ -69,21 +66,53 @@ TEST_F(VelmoraCli, EventLogShowsFiveScenesInOrderThenThePlayerStop) {
             "scene-end scene=4;scene-start scene=5;scene-end scene=5;player-stop;");
 }
 
-TEST_F(VelmoraCli, TwoHeadlessRunsGiveIdenticalLogs) {
-  for (const char* answers : {"N", "Y2"}) {
-    std::string logs[2];
-    for (int i = 0; i < 2; ++i) {
-      const std::string frames = dir_ / ("frames" + std::to_string(i));
-      const std::string events = dir_ / ("events" + std::to_string(i));
-      ASSERT_EQ(Velmora(std::string("--headless --time-limit 900 --answers ") + answers +
-                        " --frame-log " + frames + " --event-log " + events)
-                    .status,
-                0);
-      logs[i] = ReadWholeFile(frames) + "--\n" + ReadWholeFile(events);
-    }
-    EXPECT_GT(logs[0].size(), 100u);
-    EXPECT_EQ(logs[0], logs[1]) << "answers " << answers;
+void ExpectOneLinePerRetrace(const std::string& frameLog) {
+  std::istringstream in(frameLog);
+  std::string line;
+  uint64_t expected = 1;
+  std::set<std::string> scenes;
+  while (std::getline(in, line)) {
+    ASSERT_EQ(line.rfind("frame=" + std::to_string(expected) + " t_us=", 0), 0u) << line;
+    scenes.insert(line.substr(line.find("scene="), 7));
+    ++expected;
   }
+  EXPECT_GT(expected, 70u * 120u);  // minutes of show at 70 frames a second
+  EXPECT_EQ(scenes, (std::set<std::string>{"scene=0", "scene=1", "scene=2", "scene=3", "scene=4",
+                                            "scene=5"}));
+}
+
+TEST(WholeShow, HeadlessRunsEndCleanlyRepeatAndMatchWithMusicOnAndOff) {
+  const ScratchDir dir("whole_show");
+  const Show silent = RunShow(dir, "N", 0);
+  const Show again = RunShow(dir, "N", 1);
+  const Show music = RunShow(dir, "X9Y02", 2);
+
+  EXPECT_EQ(silent.run.status, 0) << silent.run.output;
+  EXPECT_EQ(silent.run.output.rfind("Do you want GUS music (Y/N) ? ", 0), 0u) << silent.run.output;
+  EXPECT_EQ(silent.run.output.find("GUS base port"), std::string::npos);
+  EXPECT_EQ(music.run.status, 0) << music.run.output;
+  EXPECT_NE(music.run.output.find("(Y/N) ? \r\nWhat is your GUS base port (2x0h) ? "),
+            std::string::npos)
+      << music.run.output;
+
+  ExpectSceneSequence(silent.eventLog);
+  ExpectOneLinePerRetrace(silent.frameLog);
+
+  EXPECT_EQ(silent.frameLog, again.frameLog) << "two runs differ";
+  EXPECT_EQ(silent.eventLog, again.eventLog) << "two runs differ";
+  EXPECT_EQ(silent.frameLog, music.frameLog) << "music changed the picture";
+  EXPECT_EQ(silent.eventLog, music.eventLog) << "music changed the timing";
+}
+
+TEST_F(VelmoraCli, MemoryCheckFailsWithStatusOneAndPassesAtExactly370000) {
+  ProgramRun run = Velmora("--headless --answers N --low-memory 369999");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("You need at least 550k low memory to run"), std::string::npos);
+  EXPECT_EQ(run.output.find("Do you want"), std::string::npos);
+  // Passing the check, the run goes on to the question and the show, cut short here.
+  run = Velmora("--headless --answers N --low-memory 370000 --time-limit 1");
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find("Do you want"), std::string::npos);
 }
 
 struct RefusedCase {

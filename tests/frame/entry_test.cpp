@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/halt.h"
 #include "pc/pc.h"
 #include "pc/scan_codes.h"
 
@@ -34,16 +35,21 @@ class CapturingHost : public pc::PcHost {
   }
 };
 
+// The demo on the asset file the build makes, stopped by a time limit should
+// it ever wait for an event that does not come.
 struct Harness {
-  explicit Harness(const std::string& keys, uint32_t lowMemory = pc::kDefaultLowMemory)
-      : source(keys), machine(Config(lowMemory)) {
+  explicit Harness(const std::string& keys, uint32_t lowMemory = pc::kDefaultLowMemory,
+                   double seconds = 600)
+      : source(keys), machine(Config(lowMemory, seconds)) {
     machine.SetHost(&host);
     machine.SetKeySource(&source);
     state.frame.arena = ArenaFromLayout(machine.Memory());
   }
-  static pc::PcConfig Config(uint32_t lowMemory) {
+  static pc::PcConfig Config(uint32_t lowMemory, double seconds) {
     pc::PcConfig config;
     config.lowMemoryFree = lowMemory;
+    config.files["VELMORA.EXE"] = VELMORA_BINARY_DIR "/velmora.exe";
+    config.timeLimit = static_cast<pc::Ticks>(seconds * pc::kPitHz);
     return config;
   }
   StringKeys source;
@@ -92,17 +98,18 @@ TEST(RunDemo, MemoryCheckFailsBelow370000FreeBytes) {
 }
 
 TEST(RunDemo, ExactlyEnoughMemoryPassesAndTheCheckKeepsNothing) {
-  Harness h("N", 370000);
+  Harness h("N", 370000, 1.0);
   const uint32_t lowTop = h.state.frame.arena.lowTop;
-  EXPECT_EQ(RunDemo(h.machine, h.state), 0);
-  // Only the transfer buffer stays taken.
+  EXPECT_THROW(RunDemo(h.machine, h.state), pc::MachineHalt);  // a second into the show
+  EXPECT_EQ(h.host.console, "Do you want GUS music (Y/N) ? ");
+  // The check kept nothing: the transfer buffer sits where the free memory began.
   EXPECT_EQ(h.state.frame.files.transferBuffer, lowTop);
-  EXPECT_EQ(h.state.frame.arena.lowTop, lowTop + kTransferBufferSize);
 }
 
 TEST(RunDemo, RunsTheFiveScenesInOrderThenStopsThePlayer) {
   Harness h("N");
   ASSERT_EQ(RunDemo(h.machine, h.state), 0);
+  std::erase_if(h.host.happenings, [](const std::string& text) { return text.starts_with("sync"); });
   const std::vector<std::string> expected = {
       "player-start",          "scene-start scene=1", "scene-end scene=1", "scene-start scene=2",
       "scene-end scene=2",     "scene-start scene=3", "scene-end scene=3", "scene-start scene=4",

@@ -1,0 +1,51 @@
+#include "app/asset_preflight.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "frame/asset_items.h"
+#include "music/module_check.h"
+#include "render3d/object_format.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint16_t kDemoChannels = 14;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+bool ReadAt(std::FILE* file, uint32_t offset, std::vector<uint8_t>& bytes) {
+  return std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 &&
+         std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+std::string Where(const std::string& path, uint32_t offset) {
+  return path + ": offset " + std::to_string(offset) + ": ";
+}
+
+}  // namespace
+
+std::string PreflightAssetFile(const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return path + ": cannot be read";
+  for (const AssetItem& item : kAssetItems) {
+    std::vector<uint8_t> bytes(item.size);
+    if (item.kind != AssetKind::Module && item.kind != AssetKind::Object) continue;
+    if (!ReadAt(file.get(), item.offset, bytes)) return Where(path, item.offset) + "cannot be read";
+    if (item.kind == AssetKind::Module) {
+      std::span<const uint8_t, kModuleHeaderSize> header(bytes.data(), kModuleHeaderSize);
+      if (const auto problem = CheckModuleHeader(header, kDemoChannels)) {
+        return ModuleProblemLine(path, item.offset, *problem);
+      }
+    } else if (const auto problem = CheckObject(bytes, item.offset)) {
+      return path + ": " + *problem;
+    }
+  }
+  return {};
+}
+
+}  // namespace velmora
