@@ -128,7 +128,9 @@ void AudioOutput::Fill(Uint8* stream, size_t bytes) {
     framesBefore_ = 0;
     chunkFrames_ = 0;
   }
-  framesBefore_ += chunkFrames_ + cut;
+  // Cut sound was never heard: the position (and so emulated time) does not
+  // move for it, so the queue stays the shorter by it.
+  framesBefore_ += chunkFrames_;
   chunkFrames_ = played;
   chunkMicros_ = SteadyMicros();
   cursorValid_ = !waiting_;

@@ -20,6 +20,8 @@ void WindowHost::Retrace(uint64_t frame, pc::Ticks at, uint16_t scene,
                          const pc::ShownImage* image) {
   if (inner_ != nullptr) inner_->Retrace(frame, at, scene, image);
   if (live_) {
+    if (retraces_ > 0) liveTicks_ += at - lastLiveAt_;
+    lastLiveAt_ = at;
     ++retraces_;
     if (image != nullptr && links_.mailbox.Post(*image)) {
       ++posted_;
@@ -53,6 +55,7 @@ void WindowHost::SkipAhead() {
 
 void WindowHost::GoLive() {
   live_ = true;
+  retraces_ = 0;  // the figures cover the real-time part only
   if (links_.audio != nullptr) links_.audio->Resume();
   if (machine_ != nullptr) {
     links_.clock.Restart(machine_->Now());

@@ -40,6 +40,7 @@ class WindowHost final : public pc::PcHost {
   void Console(std::string_view text) override;
 
   uint64_t RetracesShown() const { return retraces_; }
+  pc::Ticks LiveTicks() const { return liveTicks_; }  // emulated time run in real time
   uint64_t ImagesPosted() const { return posted_; }
 
  private:
@@ -53,6 +54,8 @@ class WindowHost final : public pc::PcHost {
   bool live_ = true;  // real time, picture and sound
   uint64_t retraces_ = 0;
   uint64_t posted_ = 0;
+  pc::Ticks lastLiveAt_ = 0;
+  pc::Ticks liveTicks_ = 0;
 };
 
 }  // namespace host

@@ -176,9 +176,10 @@ struct ShowLoop {
 
 void PrintFigures(double wallSeconds, double cpuSeconds, const WindowHost* host, uint64_t shown,
                   const AudioOutput* audio, const SdlView& view) {
-  std::fprintf(stderr, "velmora: figures: %.1f s, cpu %.1f%% of one core; renderer %s%s; retraces %llu, "
-               "new images %llu, frames shown %llu",
-               wallSeconds, 100.0 * cpuSeconds / wallSeconds, view.RendererName(),
+  const double emulated = host != nullptr ? static_cast<double>(host->LiveTicks()) / pc::kPitHz : 0.0;
+  std::fprintf(stderr, "velmora: figures: %.1f s, cpu %.1f%% of one core; emulated %.1f s in real time; "
+               "renderer %s%s; retraces %llu, new images %llu, frames shown %llu",
+               wallSeconds, 100.0 * cpuSeconds / wallSeconds, emulated, view.RendererName(),
                view.HasVsync() ? " with vsync" : "",
                static_cast<unsigned long long>(host != nullptr ? host->RetracesShown() : 0),
                static_cast<unsigned long long>(host != nullptr ? host->ImagesPosted() : 0),

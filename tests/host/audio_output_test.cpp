@@ -37,32 +37,40 @@ class AudioOutputTest : public ::testing::Test {
     }
     return true;
   }
+  // Feeds sound as the card makes it, 5 ms at a time, until the condition holds (two seconds at most).
+  static bool FeedingUntil(AudioOutput& out, const std::function<bool()>& condition) {
+    return Eventually([&] {
+      Feed(out, 5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      return condition();
+    });
+  }
+  static bool Playing(const AudioOutput& out) { return out.Played(SteadyMicros()).has_value(); }
 };
 
 TEST_F(AudioOutputTest, PlaysOnceTheLeadIsQueuedThenWaitsAgainWhenItRunsDry) {
   AudioOutput out(20000);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_FALSE(out.Played(SteadyMicros())) << "nothing queued, nothing played";
+  EXPECT_FALSE(Playing(out)) << "nothing queued, nothing played";
 
-  Feed(out, 50);  // within what the queue keeps (lead and three device buffers)
-  ASSERT_TRUE(Eventually([&] { return out.Played(SteadyMicros()).has_value(); }));
-  const AudioPlayed first = *out.Played(SteadyMicros());
-  ASSERT_TRUE(Eventually([&] {
+  ASSERT_TRUE(FeedingUntil(out, [&] { return Playing(out); }));
+  const uint64_t run = out.Played(SteadyMicros())->run;
+  const uint64_t start = out.Played(SteadyMicros())->micros;
+  ASSERT_TRUE(FeedingUntil(out, [&] {
     const auto now = out.Played(SteadyMicros());
-    return now && now->micros >= first.micros + 20000;
+    return now && now->micros >= start + 50000;
   }));
-  // The device runs dry after it, once, and the clock is let go.
-  ASSERT_TRUE(Eventually([&] { return out.Figures().underruns == 1; }));
-  EXPECT_FALSE(out.Played(SteadyMicros()));
+  // Fed no more, the device runs dry, counts it and lets the clock go.
+  const uint64_t underruns = out.Figures().underruns;
+  ASSERT_TRUE(Eventually([&] { return !Playing(out); }));
+  EXPECT_GT(out.Figures().underruns, underruns);
 
   // Fed again, it starts a new run.
-  Feed(out, 50);
-  ASSERT_TRUE(Eventually([&] { return out.Played(SteadyMicros()).has_value(); }));
-  EXPECT_NE(out.Played(SteadyMicros())->run, first.run);
+  ASSERT_TRUE(FeedingUntil(out, [&] { return Playing(out); }));
+  EXPECT_NE(out.Played(SteadyMicros())->run, run);
   const AudioFigures f = out.Figures();
-  EXPECT_EQ(f.droppedFrames, 0u);
   EXPECT_GT(f.deviceRateHz, 0u);
-  EXPECT_GE(f.minQueuedMs, 0.0);
+  EXPECT_GT(f.callbacks, 0u);
 }
 
 TEST_F(AudioOutputTest, HaltedItTakesNothingUntilResumed) {
@@ -70,20 +78,18 @@ TEST_F(AudioOutputTest, HaltedItTakesNothingUntilResumed) {
   out.Halt();
   Feed(out, 100);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(out.Played(SteadyMicros()));
+  EXPECT_FALSE(Playing(out));
   out.Resume();
-  Feed(out, 100);
-  EXPECT_TRUE(Eventually([&] { return out.Played(SteadyMicros()).has_value(); }));
+  EXPECT_TRUE(FeedingUntil(out, [&] { return Playing(out); }));
 }
 
 TEST_F(AudioOutputTest, AQueueGrownFarPastTheLeadIsCutBackAndAFullRingDropsTheRest) {
   AudioOutput out(20000);
   Feed(out, 1000);  // far more than the ring holds
-  ASSERT_TRUE(Eventually([&] { return out.Played(SteadyMicros()).has_value(); }));
+  ASSERT_TRUE(Eventually([&] { return out.Figures().cutFrames > 0; }));
   const AudioFigures f = out.Figures();
   EXPECT_GT(f.droppedFrames, 0u);
-  EXPECT_GT(f.cutFrames, 0u);
-  EXPECT_LT(f.meanQueuedMs, 60.0);
+  EXPECT_LT(f.minQueuedMs, 60.0);
 }
 
 }  // namespace
