@@ -150,17 +150,25 @@ bool VgaChain4(const Vga& vga) { return (vga.seq[4] & 0x08) != 0; }
 
 void VgaScreenWrite(Vga& vga, uint32_t offset, const uint8_t* source, uint32_t count) {
   const uint8_t mask = vga.seq[2] & 0x0F;
+  // The planes' addresses held apart from the vectors: a byte store may alias
+  // anything, and would make every iteration fetch them again.
+  uint8_t* const planes[4] = {vga.planes[0].data(), vga.planes[1].data(), vga.planes[2].data(),
+                              vga.planes[3].data()};
   if (VgaChain4(vga)) {
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t o = (offset + i) & 0xFFFF;
       const uint32_t plane = o & 3;
-      if ((mask >> plane) & 1u) vga.planes[plane][Chain4Address(o)] = source[i];
+      if ((mask >> plane) & 1u) planes[plane][Chain4Address(o)] = source[i];
     }
     return;
   }
   for (uint32_t p = 0; p < 4; ++p) {
     if ((mask >> p) & 1u) {
-      for (uint32_t i = 0; i < count; ++i) vga.planes[p][(offset + i) & 0xFFFF] = source[i];
+      uint8_t* const plane = planes[p];
+      const uint32_t start = offset & 0xFFFF;
+      const uint32_t first = std::min(count, kPlaneSize - start);  // up to the window's end
+      std::memcpy(plane + start, source, first);
+      for (uint32_t i = first; i < count; ++i) plane[(offset + i) & 0xFFFF] = source[i];
     }
   }
 }

@@ -62,13 +62,24 @@ uint32_t ClocksPerAddress(const Vga& vga) {
 // The plane address the counter value fetches: doubleword addressing
 // (underline location bit 6) shifts it left by two, byte mode (mode control
 // bit 6) takes it as it is, word mode shifts it left by one and brings bit 13
-// or 15 (mode control bit 5) round to bit 0.
-uint32_t PlaneAddress(const Vga& vga, uint32_t counter) {
-  if (vga.crtc[0x14] & 0x40u) return (counter << 2) & 0xFFFFu;
-  if (vga.crtc[0x17] & 0x40u) return counter & 0xFFFFu;
-  const uint32_t wrapBit = (vga.crtc[0x17] & 0x20u) ? 15u : 13u;
-  return ((counter << 1) | ((counter >> wrapBit) & 1u)) & 0xFFFFu;
-}
+// or 15 (mode control bit 5) round to bit 0. Read from the registers once per
+// image, not per fetch.
+struct Addressing {
+  explicit Addressing(const Vga& vga)
+      : doubleword((vga.crtc[0x14] & 0x40u) != 0),
+        byteMode((vga.crtc[0x17] & 0x40u) != 0),
+        wrapBit((vga.crtc[0x17] & 0x20u) ? 15u : 13u) {}
+
+  uint32_t PlaneAddress(uint32_t counter) const {
+    if (doubleword) return (counter << 2) & 0xFFFFu;
+    if (byteMode) return counter & 0xFFFFu;
+    return ((counter << 1) | ((counter >> wrapBit) & 1u)) & 0xFFFFu;
+  }
+
+  bool doubleword;
+  bool byteMode;
+  uint32_t wrapBit;
+};
 
 const char* GraphicsModeName(uint32_t width, uint32_t height) {
   if (width == 320 && height == 200) return "320x200";
@@ -89,12 +100,16 @@ void PresentGraphics(const Vga& vga, ShownImage& image) {
   image.height = static_cast<uint16_t>(height);
   image.mode = GraphicsModeName(width, height);
   image.pixels.resize(size_t{width} * height);
+  const Addressing addressing(vga);
+  // Held apart from the vectors: the byte stores below could alias them.
+  const uint8_t* const planes[4] = {vga.planes[0].data(), vga.planes[1].data(),
+                                    vga.planes[2].data(), vga.planes[3].data()};
+  uint8_t* out = image.pixels.data();
   for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* out = &image.pixels[size_t{y} * width];
     const uint32_t rowStart = start + y * rowStep;
     for (uint32_t clock = 0; clock < clocks; ++clock) {
-      const uint32_t address = PlaneAddress(vga, rowStart + clock / perAddress);
-      for (uint32_t plane = 0; plane < 4; ++plane) out[clock * 4 + plane] = vga.planes[plane][address];
+      const uint32_t address = addressing.PlaneAddress(rowStart + clock / perAddress);
+      for (uint32_t plane = 0; plane < 4; ++plane) *out++ = planes[plane][address];
     }
   }
 }

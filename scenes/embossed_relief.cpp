@@ -139,6 +139,19 @@ void RunClosing(SceneContext& context, const ReliefMaps& maps, ReliefState& stat
   context.player.SyncFlag = 0;
 }
 
+// Row y's colours of columns 1 to 318 into colours[1..318].
+void LightRow(const uint8_t* heightField, uint32_t y, int16_t lightX, int16_t lightY,
+              uint8_t* colours) {
+  const uint8_t* above = heightField + kReliefWidth * (y - 1);
+  const uint8_t* row = above + kReliefWidth;
+  const uint8_t* below = row + kReliefWidth;
+  for (uint32_t x = 1; x <= kReliefWidth - 2; ++x) {
+    const int32_t gx = int32_t{row[x + 1]} - int32_t{row[x - 1]};
+    const int32_t gy = int32_t{below[x]} - int32_t{above[x]};
+    colours[x] = ReliefColour(static_cast<int32_t>(x), static_cast<int32_t>(y), gx, gy, lightX, lightY);
+  }
+}
+
 }  // namespace
 
 bool ReliefStageStep(ReliefState& state, const ReliefMaps& maps) {
@@ -182,18 +195,24 @@ void CombineHeights(const ReliefMaps& maps, uint8_t riseA, uint8_t riseB) {
   }
 }
 
+// Each pixel is written once and nothing reads the screen meanwhile, so the
+// order of the writes is free: row by row, each row's four planes as four
+// runs of bytes, in place of the column-by-column walk with a write per
+// pixel. The planes go 2, 3, 0, 1 so that the map mask ends on column 1's
+// plane, where the column walk left it.
 void DrawRelief(Machine& machine, const uint8_t* heightField, int16_t lightX, int16_t lightY) {
-  const auto height = [heightField](uint32_t x, uint32_t y) -> int32_t {
-    return heightField[kReliefWidth * y + x];
-  };
-  for (uint32_t x = kReliefWidth - 2; x >= 1; --x) {
-    SelectPlaneOfColumn(machine, x);
-    for (uint32_t y = 1; y <= kReliefHeight - 2; ++y) {
-      const int32_t gx = height(x + 1, y) - height(x - 1, y);
-      const int32_t gy = height(x, y + 1) - height(x, y - 1);
-      const uint8_t colour = ReliefColour(static_cast<int32_t>(x), static_cast<int32_t>(y), gx, gy,
-                                          lightX, lightY);
-      PutScreenByte(machine, ScreenOffset(x, y + kReliefTopRow), colour);
+  std::array<uint8_t, kReliefWidth> colours{};
+  std::array<uint8_t, kScreenRowBytes> run{};
+  for (uint32_t y = 1; y <= kReliefHeight - 2; ++y) {
+    LightRow(heightField, y, lightX, lightY, colours.data());
+    for (uint32_t k = 0; k < 4; ++k) {
+      const uint32_t plane = (k + 2) & 3;
+      const uint32_t first = plane == 0 ? 4 : plane;  // columns 0 and 319 are not lit
+      const uint32_t last = plane == 3 ? kReliefWidth - 5 : kReliefWidth - 4 + plane;
+      uint32_t count = 0;
+      for (uint32_t x = first; x <= last; x += 4) run[count++] = colours[x];
+      SelectPlaneOfColumn(machine, plane);
+      machine.ScreenWrite(ScreenOffset(first, y + kReliefTopRow), run.data(), count);
     }
   }
 }

@@ -27,15 +27,17 @@ constexpr uint32_t kPolarMapBufferBytes = 128'999;
 // The phase lives as long as the program.
 FlowState programFlows;
 
-using TexelRule = Texel (*)(uint8_t u, uint8_t v, uint8_t flowPhase);
-
+// The rule is a template argument so that it is inlined into the pixel loop.
+template <Texel (*Rule)(uint8_t u, uint8_t v, uint8_t flowPhase)>
 void DrawPolarFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
-                    uint8_t flowPhase, TexelRule rule) {
+                    uint8_t flowPhase) {
   WaitRetraceEnd(machine);
+  ScreenRun screen(machine);
   for (uint32_t i = 0; i < kFramePixels; ++i) {
-    const Texel t = rule(PolarAngle(polarMap, i), PolarRadius(polarMap, i), flowPhase);
-    PutScreenByte(machine, i, texels[uint32_t{t.row} << 8 | t.column]);
+    const Texel t = Rule(PolarAngle(polarMap, i), PolarRadius(polarMap, i), flowPhase);
+    screen.Put(i, texels[uint32_t{t.row} << 8 | t.column]);
   }
+  screen.Flush();
 }
 
 // Takes the event that ends a phase: true (and the flag cleared) when it came.
@@ -85,12 +87,12 @@ void RunStillPhase(SceneContext& context, const FlowBuffers& buffers) {
 }  // namespace
 
 void DrawSwirlFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap, FlowState& state) {
-  DrawPolarFrame(machine, texels, polarMap, state.FlowPhase, SwirlTexel);
+  DrawPolarFrame<SwirlTexel>(machine, texels, polarMap, state.FlowPhase);
   --state.FlowPhase;
 }
 
 void DrawTunnelFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap, FlowState& state) {
-  DrawPolarFrame(machine, texels, polarMap, state.FlowPhase, TunnelTexel);
+  DrawPolarFrame<TunnelTexel>(machine, texels, polarMap, state.FlowPhase);
   ++state.FlowPhase;
 }
 

@@ -43,13 +43,15 @@ WhirlState programWhirl;
 void DrawWhirlFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
                     WhirlState& state, bool reveal) {
   WaitRetraceEnd(machine);
+  ScreenRun screen(machine);
   for (uint32_t i = 0; i < kFramePixels; ++i) {
     const uint8_t u = PolarAngle(polarMap, i);
     const uint8_t row = WhirlRow(u, PolarRadius(polarMap, i));
     if (reveal && row > state.RevealLimit) continue;
     const uint8_t column = WhirlColumn(u, state.SpinPhase);
-    PutScreenByte(machine, i, texels[uint32_t{row} << 8 | column]);
+    screen.Put(i, texels[uint32_t{row} << 8 | column]);
   }
+  screen.Flush();
   ++state.SpinPhase;
 }
 
