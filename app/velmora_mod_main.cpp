@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "frame/frame_state.h"
@@ -50,35 +51,6 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
-}
-
-// The signature as text a terminal can show: printable bytes as they are, others in hex.
-std::string Printable(const std::vector<uint8_t>& file) {
-  std::string text;
-  for (uint32_t i = velmora::kSignatureOffset; i < velmora::kSignatureOffset + 4; ++i) {
-    const uint8_t b = file[i];
-    if (b >= 0x20 && b < 0x7F && b != '\\') {
-      text += static_cast<char>(b);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
-      text += hex;
-    }
-  }
-  return text;
-}
-
-// The channel count: --channels, else the signature. Empty with a message when neither gives one.
-std::optional<uint16_t> ChannelCountOf(const Options& options, const std::vector<uint8_t>& file) {
-  if (options.channels) return options.channels;
-  if (file.size() < velmora::kModuleHeaderSize) return 4;  // the size check reports the file
-  const std::string_view signature(reinterpret_cast<const char*>(file.data()) +
-                                       velmora::kSignatureOffset,
-                                   4);
-  if (auto channels = velmora::ChannelsFromSignature(signature)) return channels;
-  Fail(options.module + ": offset " + std::to_string(velmora::kSignatureOffset) + ": signature \"" +
-       Printable(file) + "\" gives no channel count; name it with --channels N");
-  return std::nullopt;
 }
 
 // Watches the replay from the TickHook: counts interrupts, writes the trace,
@@ -239,14 +211,18 @@ int main(int argc, char** argv) {
     Fail(options.module + ": cannot be read");
     return kExitUsage;
   }
-  const auto channels = ChannelCountOf(options, *file);
-  if (!channels) return kExitUsage;
-  if (const auto problem = velmora::CheckModuleFile(*file, *channels)) {
+  const auto channels = velmora::ModuleChannels(*file, options.channels);
+  if (const auto* problem = std::get_if<velmora::ModuleProblem>(&channels)) {
+    Fail(velmora::ModuleProblemLine(options.module, 0, *problem));
+    return kExitUsage;
+  }
+  const uint16_t count = std::get<uint16_t>(channels);
+  if (const auto problem = velmora::CheckModuleFile(*file, count)) {
     Fail(velmora::ModuleProblemLine(options.module, 0, *problem));
     return kExitUsage;
   }
   try {
-    return Play(options, *channels);
+    return Play(options, count);
   } catch (const std::exception& e) {
     Fail(e.what());
     return kExitFailure;

@@ -1,0 +1,62 @@
+// Loads a module with the demo's loader from a FuzzMachine's file and, when it
+// loads, plays a bounded stretch of it: the timer interrupt (row engine, ticks
+// and voice stages) once per emulated millisecond, the card rendering between.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "frame/frame_state.h"
+#include "fuzz/fuzz_machine.h"
+#include "music/gf1_driver.h"
+#include "music/module_loader.h"
+#include "music/player.h"
+#include "music/replay.h"
+
+namespace velmora::fuzz {
+
+inline constexpr uint16_t kCardPort = 0x220;
+inline constexpr uint16_t kDemoVoices = 18;
+
+struct PlaySettings {
+  const char* fileName = "MODULE.MOD";
+  uint32_t moduleOffset = 0;
+  uint16_t channels = 14;
+  uint8_t gusEnabled = 1;
+  uint16_t masterVolume = 45;
+  uint32_t interrupts = 1000;  // emulated milliseconds of song
+};
+
+// Returns whether the module loaded. A refusal must come with its line.
+inline bool LoadAndPlay(FuzzMachine& machine, const PlaySettings& settings) {
+  FrameState frame;
+  frame.arena = ArenaFromLayout(machine.Memory());
+  ArenaAllocLow(frame.arena, kTransferBufferSize, frame.files.transferBuffer);
+  frame.files.transferBufferSize = kTransferBufferSize;
+
+  auto player = std::make_unique<PlayerState>();
+  player->GusEnabled = settings.gusEnabled;
+  player->GusBasePort = kCardPort;
+  player->MasterVolume = settings.masterVolume;
+  player->ChannelCount = settings.channels;
+  PlayerInit(machine, *player);
+  if (settings.channels > kDemoVoices && settings.channels <= kMaxChannels) {
+    // As velmora-mod does: one card voice per channel.
+    GfWrite8(machine, player->card, kGfActiveVoices,
+             static_cast<uint8_t>(0xC0u | (settings.channels - 1u)));
+  }
+  if (!LoadModule(machine, frame, *player, settings.fileName, settings.moduleOffset)) {
+    if (LoadProblemLine(*player, "module", settings.moduleOffset).empty()) std::abort();
+    return false;
+  }
+  PlayerStart(machine, *player);
+  for (uint32_t ms = 1; ms <= settings.interrupts; ++ms) {
+    if (settings.gusEnabled == 1) machine.AdvanceTo(pc::Ticks{ms} * kPlayerTimerDivisor);
+    TimerInterrupt(machine, *player);
+  }
+  PlayerStop(machine, *player);
+  return true;
+}
+
+}  // namespace velmora::fuzz
