@@ -155,7 +155,23 @@ void VgaScreenWrite(Vga& vga, uint32_t offset, const uint8_t* source, uint32_t c
   uint8_t* const planes[4] = {vga.planes[0].data(), vga.planes[1].data(), vga.planes[2].data(),
                               vga.planes[3].data()};
   if (VgaChain4(vga)) {
-    for (uint32_t i = 0; i < count; ++i) {
+    uint32_t i = 0;
+    if (mask == 0x0F) {
+      // Every plane enabled, the common case: from the first doubleword
+      // boundary on, four bytes go to the four planes at one address.
+      for (; i < count && ((offset + i) & 3) != 0; ++i) {
+        const uint32_t o = (offset + i) & 0xFFFF;
+        planes[o & 3][Chain4Address(o)] = source[i];
+      }
+      for (; i + 4 <= count; i += 4) {
+        const uint32_t a = (offset + i) & 0xFFFC;
+        planes[0][a] = source[i];
+        planes[1][a] = source[i + 1];
+        planes[2][a] = source[i + 2];
+        planes[3][a] = source[i + 3];
+      }
+    }
+    for (; i < count; ++i) {
       const uint32_t o = (offset + i) & 0xFFFF;
       const uint32_t plane = o & 3;
       if ((mask >> plane) & 1u) planes[plane][Chain4Address(o)] = source[i];

@@ -1,5 +1,7 @@
 #include "scenes/refraction.h"
 
+#include <array>
+
 namespace velmora {
 namespace {
 
@@ -26,9 +28,17 @@ uint32_t RefractionSource(uint32_t k, int32_t d) {
   return static_cast<uint32_t>(p);
 }
 
+// A row at a time: the displacements first (vector arithmetic), then the
+// look-ups, with the clamping rule only for sources outside the frame.
 void Refract(HeightGrid h, const uint8_t* renderTarget, uint8_t* output) {
-  for (uint32_t k = 0; k < kRefractedPixels; ++k) {
-    output[k] = renderTarget[RefractionSource(k, RefractionOffset(h, k))];
+  std::array<int32_t, kWaterWidth> offsets{};
+  for (uint32_t k0 = 0; k0 < kRefractedPixels; k0 += kWaterWidth) {
+    for (uint32_t x = 0; x < kWaterWidth; ++x) offsets[x] = RefractionOffset(h, k0 + x);
+    for (uint32_t x = 0; x < kWaterWidth; ++x) {
+      const uint32_t k = k0 + x;
+      const uint32_t p = k + static_cast<uint32_t>(offsets[x]);  // wraps below 0 to far above the frame
+      output[k] = renderTarget[p < kRenderTargetPixels ? p : RefractionSource(k, offsets[x])];
+    }
   }
 }
 

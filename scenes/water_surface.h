@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace velmora {
 
@@ -24,16 +26,27 @@ inline int16_t Sub16(int16_t a, int16_t b) {
 inline int16_t Sar16(int16_t a, int n) { return static_cast<int16_t>(a >> n); }
 
 // One grid in arena memory: 64,000 little-endian words, row by row. The arena
-// does not align its blocks, so words are put together from their bytes.
+// does not align its blocks, so words are put together from their bytes; on
+// a little-endian host that is one unaligned copy, which lets the compiler
+// turn the loops over the grid into vector arithmetic.
 struct HeightGrid {
   uint8_t* bytes = nullptr;
 
   int16_t At(uint32_t k) const {
     const uint8_t* p = bytes + 2 * k;
+    if constexpr (std::endian::native == std::endian::little) {
+      int16_t value;
+      std::memcpy(&value, p, 2);
+      return value;
+    }
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
   }
   void Put(uint32_t k, int16_t value) const {
     uint8_t* p = bytes + 2 * k;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(p, &value, 2);
+      return;
+    }
     const auto word = static_cast<uint16_t>(value);
     p[0] = static_cast<uint8_t>(word);
     p[1] = static_cast<uint8_t>(word >> 8);
