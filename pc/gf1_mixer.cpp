@@ -35,29 +35,43 @@ void AdvanceOnly(Gf1Voice& v, uint32_t frames) {
   for (uint32_t i = 0; i < frames && Gf1VoiceRunning(v); ++i) Gf1StepPosition(v);
 }
 
-// A forward voice, the common case, kept tight: the end test is the only
-// branch until the voice reaches its end.
+// Frames mixed from `position` up to and including the one whose step
+// reaches `end` (at least one: a voice already at or past its end passes it
+// after one frame); `limit` when the end is further off or never reached.
+// `limit` is at most a block (512), so limit x step stays below 2^25.
+uint32_t FramesToEnd(uint32_t position, uint32_t end, uint32_t step, uint32_t limit) {
+  if (position >= end) return 1;
+  if (position + limit * step < end) return limit;  // most blocks: no division
+  const uint32_t toEnd = (end - position + step - 1) / step;
+  return toEnd < limit ? toEnd : limit;
+}
+
+// A forward voice, the common case, kept tight: the frames before the end are
+// counted first, so the loop over them has no test at all. Positions stay
+// below 2^30 and steps below 2^16: the sums never wrap.
 void MixForward(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, int32_t* acc,
                 uint32_t frames) {
-  uint32_t position = v.position;
   const uint32_t step = Gf1Step(v);
-  const uint32_t end = v.end;
-  for (uint32_t i = 0; i < frames; ++i) {
-    const int64_t s = Gf1Sample(memory, position);
-    acc[2 * i] += Scale(s, g.left);
-    acc[2 * i + 1] += Scale(s, g.right);
-    position += step;
-    if (position >= end) {
-      v.position = position;
-      Gf1PassEnd(v);
-      if (!Gf1VoiceRunning(v) || (v.control & kGf1Backward) != 0) {
-        MixGeneral(v, memory, g, acc + 2 * (i + 1), frames - i - 1);
-        return;
-      }
-      position = v.position;
+  uint32_t done = 0;
+  while (done < frames) {
+    uint32_t position = v.position;
+    const uint32_t run = FramesToEnd(position, v.end, step, frames - done);
+    int32_t* out = acc + 2 * done;
+    for (uint32_t i = 0; i < run; ++i) {
+      const int64_t s = Gf1Sample(memory, position);
+      out[2 * i] += Scale(s, g.left);
+      out[2 * i + 1] += Scale(s, g.right);
+      position += step;
+    }
+    v.position = position;
+    done += run;
+    if (position < v.end) return;  // the block ended first
+    Gf1PassEnd(v);
+    if (!Gf1VoiceRunning(v) || (v.control & kGf1Backward) != 0) {
+      MixGeneral(v, memory, g, acc + 2 * done, frames - done);
+      return;
     }
   }
-  v.position = position;
 }
 
 void MixVoice(Gf1Voice& v, const uint8_t* memory, int32_t* acc, uint32_t frames) {
