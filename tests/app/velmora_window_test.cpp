@@ -81,7 +81,7 @@ class VirtualDisplay {
  public:
   explicit VirtualDisplay(const ScratchDir& dir)
       : numberFile_(dir / "display"),
-        server_("Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + numberFile_ +
+        server_("exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + numberFile_ +
                 " >/dev/null 2>&1") {
     Eventually([this] { return !ReadWholeFile(numberFile_).empty(); }, 10s);
     std::string number = ReadWholeFile(numberFile_);
@@ -122,6 +122,16 @@ class VelmoraWindow : public ::testing::Test {
     display_ = std::make_unique<VirtualDisplay>(dir_);
     ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
   }
+  // velmora in the scratch folder on the virtual display. In a sanitizer build
+  // leak checking is off here: D-Bus, X and GL keep allocations to the end whose
+  // stacks the fast unwinder cannot follow (the slow one makes GL start-up take
+  // minutes), so they cannot be told from ours. The window's own parts are
+  // leak-checked in tests_host.
+  std::string Command(const std::string& arguments) {
+    return "cd " + dir_.path().string() + " && DISPLAY=" + display_->Name() +
+           " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 exec " + VELMORA_EXE +
+           " --assets " + AssetFile() + " " + arguments + " > out.txt 2>&1";
+  }
   ProgramRun X(const std::string& command) {
     return RunProgram("DISPLAY=" + display_->Name() + " " + command);
   }
@@ -131,30 +141,43 @@ class VelmoraWindow : public ::testing::Test {
     std::this_thread::sleep_for(300ms);
   }
   std::string Events() { return ReadWholeFile(dir_ / "events.txt"); }
+  // Presses F12 until a new screenshot appears (a slow start may miss the
+  // first); returns its path, empty when none came.
+  std::string Shot() {
+    for (int tries = 0; tries < 10; ++tries) {
+      Key("F12");
+      char name[32];
+      std::snprintf(name, sizeof name, "velmora-shot-%03d.png", shots_ + 1);
+      if (Eventually([&] { return fs::exists(dir_ / name); }, 2s)) {
+        ++shots_;
+        std::this_thread::sleep_for(200ms);  // written in full
+        return dir_ / name;
+      }
+    }
+    return {};
+  }
+  int shots_ = 0;
 
   ScratchDir dir_{"window"};
   std::unique_ptr<VirtualDisplay> display_;
 };
 
 TEST_F(VelmoraWindow, ShowsTheQuestionsTakesTheKeysRunsTheFirstSceneAndEndsOnEscape) {
-  // Leak checking would report the X and GL libraries' own allocations at exit.
-  Background velmora("cd " + dir_.path().string() + " && DISPLAY=" + display_->Name() +
-                     " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 exec " + VELMORA_EXE +
-                     " --assets " + AssetFile() + " --event-log events.txt --stats > out.txt 2>&1");
+  Background velmora(Command("--event-log events.txt --stats"));
   const ProgramRun window = X("timeout 20 xdotool search --sync --name '^Velmora$'");
   ASSERT_EQ(window.status, 0) << "no window; velmora said: " << ReadWholeFile(dir_ / "out.txt");
   const std::string id = window.output.substr(0, window.output.find('\n'));
   ASSERT_EQ(X("xdotool windowfocus --sync " + id).status, 0);
   std::this_thread::sleep_for(500ms);
 
-  Key("F12");  // the first question on the text screen
-  ASSERT_TRUE(Eventually([&] { return fs::exists(dir_ / "velmora-shot-001.png"); }, 10s));
+  const std::string textShot = Shot();  // the first question on the text screen
+  ASSERT_FALSE(textShot.empty()) << ReadWholeFile(dir_ / "out.txt");
   Key("y");
   Key("2");
   // The event log is written as the run ends: give the first scene a few seconds.
   std::this_thread::sleep_for(5s);
-  Key("F12");  // the first scene
-  ASSERT_TRUE(Eventually([&] { return fs::exists(dir_ / "velmora-shot-002.png"); }, 10s));
+  const std::string sceneShot = Shot();  // the first scene
+  ASSERT_FALSE(sceneShot.empty()) << ReadWholeFile(dir_ / "out.txt");
   Key("Escape");
 
   const int status = velmora.Wait(20s);
@@ -169,15 +192,13 @@ TEST_F(VelmoraWindow, ShowsTheQuestionsTakesTheKeysRunsTheFirstSceneAndEndsOnEsc
   EXPECT_EQ(events.find("scene-end scene=1"), std::string::npos) << events;
   EXPECT_NE(output.find("figures:"), std::string::npos) << output;
   EXPECT_NE(output.find("audio"), std::string::npos) << "the dummy audio device was not used: " << output;
-  EXPECT_TRUE(IsPng(dir_ / "velmora-shot-001.png"));
-  EXPECT_TRUE(IsPng(dir_ / "velmora-shot-002.png"));
-  EXPECT_NE(ReadWholeFile(dir_ / "velmora-shot-001.png"), ReadWholeFile(dir_ / "velmora-shot-002.png"));
+  EXPECT_TRUE(IsPng(textShot));
+  EXPECT_TRUE(IsPng(sceneShot));
+  EXPECT_NE(ReadWholeFile(textShot), ReadWholeFile(sceneShot));
 }
 
 TEST_F(VelmoraWindow, EscapeAtTheQuestionsEndsTheRunWithStatusZero) {
-  Background velmora("cd " + dir_.path().string() + " && DISPLAY=" + display_->Name() +
-                     " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 exec " + VELMORA_EXE +
-                     " --assets " + AssetFile() + " --event-log events.txt > out.txt 2>&1");
+  Background velmora(Command("--event-log events.txt"));
   const ProgramRun window = X("timeout 20 xdotool search --sync --name '^Velmora$'");
   ASSERT_EQ(window.status, 0) << ReadWholeFile(dir_ / "out.txt");
   const std::string id = window.output.substr(0, window.output.find('\n'));
