@@ -27,6 +27,25 @@ std::string Where(const std::string& path, uint32_t offset) {
   return path + ": offset " + std::to_string(offset) + ": ";
 }
 
+// "offset N: problem" when the module cannot be played or promises more
+// patterns and samples than its item holds (the loader would read the items
+// after it as music), else empty.
+std::string CheckModuleItem(std::span<const uint8_t> bytes, const AssetItem& item) {
+  std::span<const uint8_t, kModuleHeaderSize> header(bytes.data(), kModuleHeaderSize);
+  if (const auto problem = CheckModuleHeader(header, kDemoChannels)) {
+    return "offset " + std::to_string(item.offset + problem->offset) + ": " + problem->what;
+  }
+  const ModuleLayout layout = LayoutOf(header, kDemoChannels);
+  if (layout.totalBytes > item.size) {
+    return "offset " + std::to_string(item.offset + kOrderListOffset) + ": the module's " +
+           std::to_string(layout.patternCount) + " patterns and " +
+           std::to_string(layout.sampleBytes) + " sample bytes need " +
+           std::to_string(layout.totalBytes) + " bytes, more than its item's " +
+           std::to_string(item.size);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string PreflightAssetFile(const std::string& path) {
@@ -37,9 +56,8 @@ std::string PreflightAssetFile(const std::string& path) {
     if (item.kind != AssetKind::Module && item.kind != AssetKind::Object) continue;
     if (!ReadAt(file.get(), item.offset, bytes)) return Where(path, item.offset) + "cannot be read";
     if (item.kind == AssetKind::Module) {
-      std::span<const uint8_t, kModuleHeaderSize> header(bytes.data(), kModuleHeaderSize);
-      if (const auto problem = CheckModuleHeader(header, kDemoChannels)) {
-        return ModuleProblemLine(path, item.offset, *problem);
+      if (std::string problem = CheckModuleItem(bytes, item); !problem.empty()) {
+        return path + ": " + problem;
       }
     } else if (const auto problem = CheckObject(bytes, item.offset)) {
       return path + ": " + *problem;

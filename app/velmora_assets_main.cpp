@@ -22,6 +22,8 @@ namespace {
 
 using Action = std::function<int()>;
 
+constexpr int kExitUsage = 2;
+
 // A subcommand: its name, its help, and a function that declares its options
 // on the CLI11 subcommand and returns what to run once they are parsed.
 struct Command {
@@ -148,6 +150,15 @@ const std::vector<Command> kCommands{
     {"preview", "render an object into a 320x200 PNG (and/or raw indices)", DeclarePreview},
 };
 
+// CLI11 says only that a command is required when the first word is none of
+// ours; name the word and the commands instead.
+std::string UsageProblem(CLI::App& app, int argc, char** argv, const CLI::ParseError& e) {
+  if (argc < 2 || argv[1][0] == '-' || !app.get_subcommands().empty()) return e.what();
+  std::string names;
+  for (const Command& c : kCommands) names += std::string(names.empty() ? "" : ", ") + c.name;
+  return std::string("'") + argv[1] + "' is not a command (" + names + ")";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,7 +169,15 @@ int main(int argc, char** argv) {
     CLI::App* sub = app.add_subcommand(c.name, c.help);
     actions.emplace_back(sub, c.declare(*sub));
   }
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {  // --help
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    // One line, as every other refusal: what is wrong with the command line.
+    std::fprintf(stderr, "velmora-assets: %s\n", UsageProblem(app, argc, argv, e).c_str());
+    return kExitUsage;
+  }
   try {
     for (auto& [sub, action] : actions) {
       if (sub->parsed()) return action();

@@ -88,6 +88,8 @@ std::string CheckAssetFile(const std::string& path) {
     return path + ": no such file (build it with: velmora-assets build " + path + ")";
   }
   if (fs::is_directory(status)) return path + ": is a directory, not an asset file";
+  // A pipe or a device would block the open or never end.
+  if (!fs::is_regular_file(status)) return path + ": is not a regular file";
   std::ifstream probe(path, std::ios::binary);
   if (!probe) return path + ": cannot be read";
   const uintmax_t size = fs::file_size(path, error);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -45,11 +46,19 @@ void Fail(const std::string& message) {
   std::fprintf(stderr, "velmora-mod: %s\n", message.c_str());
 }
 
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
+// The module's bytes, or what keeps them from being read.
+std::variant<std::vector<uint8_t>, std::string> ReadFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::is_directory(status)) return "is a directory";
+  // A pipe or a device would block the open or never end.
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    return "is not a regular file";
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return "cannot be read";
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) return "cannot be read";
   return bytes;
 }
 
@@ -206,11 +215,12 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  const auto file = ReadFile(options.module);
-  if (!file) {
-    Fail(options.module + ": cannot be read");
+  const auto read = ReadFile(options.module);
+  if (const auto* problem = std::get_if<std::string>(&read)) {
+    Fail(options.module + ": " + *problem);
     return kExitUsage;
   }
+  const auto* file = std::get_if<std::vector<uint8_t>>(&read);
   const auto channels = velmora::ModuleChannels(*file, options.channels);
   if (const auto* problem = std::get_if<velmora::ModuleProblem>(&channels)) {
     Fail(velmora::ModuleProblemLine(options.module, 0, *problem));

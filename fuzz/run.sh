@@ -37,7 +37,8 @@ rm -rf "$build/seeds"
 "$build/fuzz/velmora-fuzz-seeds" "$build/seeds"
 mkdir -p "$build/crashes"
 
-status=0
+passed=0
+failed=0
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   log="$build/fuzz-$t.log"
@@ -49,10 +50,12 @@ for t in "${targets[@]}"; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
     echo "fuzz $t: ${runs:-?} runs, ${rate:-?} a second, no crash (corpus $(ls "$corpus" | wc -l) inputs)"
+    passed=$((passed + 1))
   else
-    status=1
+    failed=$((failed + 1))
     echo "fuzz $t: FAILED; the report, from $log:" >&2
     grep -A40 -m1 -E "^==[0-9]+==ERROR|runtime error|deadly signal|ERROR: libFuzzer" "$log" >&2 || tail -40 "$log" >&2
   fi
 done
-exit $status
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

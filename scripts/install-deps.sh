@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the tools need.
 # Safe to run again: apt-get skips what is already there.
+# The fuzz targets (fuzz/run.sh) need clang 14 and its runtime libraries
+# (libFuzzer and the sanitizers), which only libclang-rt-14-dev brings.
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libimagequant-dev
   kbd console-setup-linux sox
   xvfb xauth xdotool
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

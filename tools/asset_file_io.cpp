@@ -7,6 +7,13 @@
 namespace velmora::tools {
 
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
+  // A directory opens and reads as empty; a pipe or a device would block or never end.
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::is_directory(status)) throw std::runtime_error(path.string() + ": is a directory");
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    throw std::runtime_error(path.string() + ": is not a regular file");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path.string() + ": cannot open");
   std::vector<uint8_t> bytes;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "run_program.h"
 
@@ -120,25 +124,115 @@ struct RefusedCase {
   std::string message;
 };
 
+void ExpectOneRefusalLine(const ProgramRun& run, const std::string& arguments,
+                          const std::string& message) {
+  EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
+  EXPECT_NE(run.output.find(message), std::string::npos) << arguments << "\n" << run.output;
+  EXPECT_EQ(run.output.rfind("velmora: ", 0), 0u) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+}
+
 TEST_F(VelmoraCli, BadInputIsRefusedWithOneLineAndStatusTwo) {
   const std::string shortFile = dir_ / "short.exe";
   std::ofstream(shortFile, std::ios::binary) << std::string(1000, '\0');
-  const RefusedCase cases[] = {
+  // Opening a pipe would wait for a writer that never comes.
+  const std::string pipe = dir_ / "pipe.exe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::vector<RefusedCase> cases = {
       {"--headless --answers N --assets /nonexistent/velmora.exe", "no such file"},
       {"--headless --answers N --assets " + dir_.path().string(), "is a directory"},
+      {"--headless --answers N --assets " + pipe, pipe + ": is not a regular file"},
       {"--headless --answers N --assets " + shortFile, "offset 1000: file ends early"},
       {"--headless --assets " + assets_, "needs --answers"},
       {"--headless --answers N --start-scene 9", "--start-scene"},
       {"--headless --answers N --bogus", "--bogus"},
       {"--headless --answers N --low-memory lots", "--low-memory"},
       {"--headless --answers 'Y$' --assets " + assets_, "not a key"},
+      {"--headless --answers", "--answers"},
+      {"--headless --answers N --gus-port 230x", "--gus-port"},
+      {"--headless --answers N --gus-port 300", "--gus-port"},
+      {"--headless --answers N --time-limit -1", "--time-limit"},
+      {"--headless --answers N --start-scene two", "--start-scene"},
+      {"--scale blurry", "--scale"},
+      {"--headless --fullscreen --answers N", "--fullscreen"},
+      {"--benchmark --wav out.wav", "--wav"},
+      {"stray", "stray"},
   };
-  for (const RefusedCase& c : cases) {
-    const ProgramRun run = RunProgram(std::string(VELMORA_EXE) + " " + c.arguments);
-    EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
-    EXPECT_EQ(run.output.rfind("velmora: ", 0), 0u) << run.output;
+  // Permissions do not stop root, who runs CI: the case is only meaningful for others.
+  if (geteuid() != 0) {
+    const std::string locked = dir_ / "locked.exe";
+    std::ofstream(locked, std::ios::binary) << std::string(kAssetFileSize, '\0');
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    cases.push_back({"--headless --answers N --assets " + locked, locked + ": cannot be read"});
   }
+  for (const RefusedCase& c : cases) {
+    ExpectOneRefusalLine(RunProgram(std::string(VELMORA_EXE) + " " + c.arguments), c.arguments,
+                         c.message);
+  }
+}
+
+// An asset file of the right size whose module or objects the demo cannot
+// use is refused before the questions, naming the offset of the damage.
+TEST_F(VelmoraCli, AnUnplayableModuleOrABrokenObjectIsRefusedBeforeTheShow) {
+  const std::filesystem::path built = std::filesystem::path(VELMORA_BINARY_DIR) / "velmora.exe";
+  if (!std::filesystem::exists(built)) GTEST_SKIP() << "no asset file built";
+  const std::string original = ReadWholeFile(built);
+  constexpr uint32_t kModule = 23'370;
+  constexpr uint32_t kObject = 629'150;       // object_pulse: 860 faces, 456 vertices
+  constexpr uint32_t kFace5 = kObject + 64 + 18 * 5;
+  struct Damage {
+    const char* what;
+    uint32_t at;
+    std::string bytes;
+    std::string message;
+  };
+  const Damage cases[] = {
+      {"song length above 128", kModule + 950, "\x81", "offset 24320: song length 129 is above 128"},
+      {"a sample of 8000h words", kModule + 20 + 22, std::string("\x80\x00", 2),
+       "offset 23412: sample 1 is 65536 bytes long"},
+      {"patterns past the module's item", kModule + 952 + 127, "\xff",
+       "offset 24322: the module's 256 patterns"},
+      {"a vertex reference not a multiple of 6", kFace5 + 2, std::string("\x07\x00", 2),
+       "offset " + std::to_string(kFace5) + ": face 5: vertex 1 reference 7 is not a multiple of 6"},
+      {"a vertex reference past its array", kFace5, std::string("\xb0\x0a", 2),
+       "offset " + std::to_string(kFace5) +
+           ": face 5: vertex 0 reference 2736 points past the vertex array (456 records)"},
+      {"a face normal reference past its array", kFace5 + 6, std::string("\x28\x14", 2),
+       "offset " + std::to_string(kFace5) + ": face 5: face normal reference 5160 points past"},
+      {"more faces than the work arrays", kObject, std::string("\x3a\x0e", 2),
+       "offset 629150: faceCount 3642 exceeds the renderer's 3641 faces"},
+      {"more vertices than the work arrays", kObject + 2, std::string("\x89\x13", 2),
+       "offset 629150: vertexCount 5001 exceeds the renderer's 5000 vertices"},
+      {"counts beyond the object's item", kObject, std::string("\x5d\x03", 2),
+       "offset 629150: block is 26176 bytes but its counts (861 faces"},
+  };
+  for (const Damage& d : cases) {
+    std::string copy = original;
+    copy.replace(d.at, d.bytes.size(), d.bytes);
+    const std::string path = dir_ / "damaged.exe";
+    std::ofstream(path, std::ios::binary) << copy;
+    const std::string arguments = std::string("--headless --answers N --assets ") + path;
+    const ProgramRun run = RunProgram(std::string(VELMORA_EXE) + " " + arguments);
+    ExpectOneRefusalLine(run, d.what, path + ": " + d.message);
+    EXPECT_EQ(run.output.find("Do you want"), std::string::npos) << d.what;
+  }
+}
+
+// The demo never reads a picture's header, and the VGA's DAC keeps the low six
+// bits of a colour value: damaged pictures show, they do not stop the show.
+TEST_F(VelmoraCli, ADamagedPictureHeaderOrPaletteStillShows) {
+  const std::filesystem::path built = std::filesystem::path(VELMORA_BINARY_DIR) / "velmora.exe";
+  if (!std::filesystem::exists(built)) GTEST_SKIP() << "no asset file built";
+  std::string copy = ReadWholeFile(built);
+  copy.replace(1'171'951, 10, std::string(10, '\xff'));  // relief_closing's header, read first
+  copy[1'042'406 + 63'999 + 30] = '\xc8';               // height_map_base's palette: 200
+  const std::string path = dir_ / "pictures.exe";
+  std::ofstream(path, std::ios::binary) << copy;
+  const std::string events = dir_ / "events";
+  const ProgramRun run = RunProgram(std::string(VELMORA_EXE) + " --headless --answers N --assets " +
+                                    path + " --time-limit 3 --event-log " + events);
+  EXPECT_EQ(run.status, 3) << run.output;  // the time limit, not a refusal
+  EXPECT_NE(ReadWholeFile(events).find("scene-start scene=1"), std::string::npos);
 }
 
 TEST_F(VelmoraCli, AnswersThatRunOutStopTheRunWithAMessage) {

@@ -2,7 +2,9 @@
 // rendered to WAV at the right pitch and traced row by row; modules it
 // cannot play are refused with one line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -170,6 +172,11 @@ TEST_F(VelmoraMod, RefusesWhatItCannotPlayWithOneLine) {
   shortFile.resize(2000);
   std::vector<uint8_t> longSong = whole;
   longSong[950] = 200;
+  std::vector<uint8_t> longSample = whole;
+  longSample[20 + 22] = 0x80;  // sample 1: 8000h words
+  longSample[20 + 23] = 0x00;
+  std::vector<uint8_t> manyChannels = whole;
+  std::copy_n("99CH", 4, manyChannels.begin() + 1080);
   const std::string path = dir_ / "x.mod";
   const Case cases[] = {
       {"patterns cut off", shortFile, "--wav " + (dir_ / "x.wav"),
@@ -177,6 +184,13 @@ TEST_F(VelmoraMod, RefusesWhatItCannotPlayWithOneLine) {
               "3132)"},
       {"song length", longSong, "--wav " + (dir_ / "x.wav"),
        path + ": offset 950: song length 200 is above 128, the size of the order list"},
+      {"sample of 8000h words", longSample, "--wav " + (dir_ / "x.wav"),
+       path + ": offset 42: sample 1 is 65536 bytes long; the player holds at most 65534 bytes "
+              "per sample"},
+      {"more channels than voices", manyChannels, "--wav " + (dir_ / "x.wav"),
+       path + ": offset 1080: 99 channels: the card has voices for 1 to 32"},
+      {"header cut off", std::vector<uint8_t>(whole.begin(), whole.begin() + 500), "",
+       path + ": offset 500: the file ends inside the 1084-byte module header"},
   };
   for (const Case& c : cases) {
     WriteBytes(path, c.bytes);
@@ -187,6 +201,72 @@ TEST_F(VelmoraMod, RefusesWhatItCannotPlayWithOneLine) {
   const ProgramRun missing = Mod(dir_ / "none.mod");
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.output, "velmora-mod: " + (dir_ / "none.mod") + ": cannot be read\n");
+  // A folder reads as nothing and a pipe would never end: both are named as what they are.
+  const ProgramRun folder = Mod(dir_.path().string());
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_EQ(folder.output, "velmora-mod: " + dir_.path().string() + ": is a directory\n");
+  const std::string pipe = dir_ / "pipe.mod";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const ProgramRun fifo = Mod(pipe);
+  EXPECT_EQ(fifo.status, 2);
+  EXPECT_EQ(fifo.output, "velmora-mod: " + pipe + ": is not a regular file\n");
+}
+
+TEST_F(VelmoraMod, BadOptionsAreRefusedWithOneLine) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  struct Case {
+    std::string arguments;
+    std::string names;  // what the line must name
+  };
+  const Case cases[] = {
+      {mod + " --channels 0", "--channels"},  {mod + " --channels 33", "--channels"},
+      {mod + " --channels six", "--channels"}, {mod + " --seconds -1", "--seconds"},
+      {mod + " --bogus", "--bogus"},           {"", "FILE"},
+      {mod + " --wav", "--wav"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Mod(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.output;
+    EXPECT_EQ(run.output.rfind("velmora-mod: ", 0), 0u) << c.arguments << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.names), std::string::npos) << c.arguments << "\n" << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+  }
+}
+
+// Cells outside the format play with the clamps docs/MUSIC.md lists: a sample
+// number above 31 names no sample, a period above 3,628 plays as 3,628, a
+// finetune byte above 15 uses its low four bits, a break to a row above 63
+// goes to row 63.
+TEST_F(VelmoraMod, OutOfFormatCellsPlayWithTheDocumentedClamps) {
+  auto song = [](uint8_t finetune) {
+    TestModule module(4, 2);
+    module.songLength = 2;
+    module.order[1] = 1;
+    for (size_t s = 0; s < 2; ++s) {
+      module.samples[s].bytes.assign(64, 0x20);
+      module.samples[s].loopLengthWords = 32;
+    }
+    module.samples[1].finetune = finetune;
+    module.Put(0, 0, 0, {1, 428, 0, 0});
+    module.Put(0, 1, 1, {40, 4000, 0, 0});
+    module.Put(0, 2, 2, {2, 428, 0, 0});
+    module.Put(0, 3, 3, {0, 0, 0xD, 0x99});
+    return module.Encode();
+  };
+  WriteBytes(dir_ / "clamps.mod", song(0x1F));
+  WriteBytes(dir_ / "low_nibble.mod", song(0x0F));
+  ProgramRun run = Mod((dir_ / "clamps.mod") + " --trace " + (dir_ / "clamps.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  run = Mod((dir_ / "low_nibble.mod") + " --trace " + (dir_ / "low_nibble.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "clamps.trace"));
+  ASSERT_EQ(trace.size(), 5u);
+  EXPECT_NE(trace[1].find(" c1=3628,0,0,0,00"), std::string::npos) << trace[1];
+  EXPECT_NE(trace[4].find(" order=1 row=63 "), std::string::npos) << trace[4];
+  EXPECT_EQ(testing::ReadWholeFile(dir_ / "clamps.trace"),
+            testing::ReadWholeFile(dir_ / "low_nibble.trace"));
 }
 
 TEST_F(VelmoraMod, WithoutFilesItPlaysLiveAndWithoutADeviceSilentlyInRealTime) {
