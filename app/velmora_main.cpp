@@ -101,6 +101,27 @@ std::string CheckAssetFile(const std::string& path) {
   return {};
 }
 
+// Closes the WAV and finishes the video; a failure there fails the run.
+int FinishRecordings(host::WavWriter* wav, host::VideoRecorder* video, int status) {
+  if (wav) {
+    try {
+      wav->Close();
+    } catch (const std::exception& e) {
+      Fail(e.what());
+      status = status == 0 ? 1 : status;
+    }
+  }
+  if (video && (status == 0 || status == kExitTimeLimit)) {  // a time-limited run keeps what it showed
+    try {
+      video->Finish();
+    } catch (const std::exception& e) {
+      Fail(e.what());
+      status = 1;
+    }
+  }
+  return status;
+}
+
 int RunHeadless(const Options& options, const std::string& assetPath) {
   std::unique_ptr<pc::KeySource> keys;
   if (options.answers) {
@@ -175,22 +196,7 @@ int RunHeadless(const Options& options, const std::string& assetPath) {
   recorder->EndConsoleLine();
   machine.RestoreAtExit();
   machine.FlushAudio();
-  if (wav) {
-    try {
-      wav->Close();
-    } catch (const std::exception& e) {
-      Fail(e.what());
-      status = status == 0 ? 1 : status;
-    }
-  }
-  if (video && (status == 0 || status == kExitTimeLimit)) {  // a time-limited run keeps what it showed
-    try {
-      video->Finish();
-    } catch (const std::exception& e) {
-      Fail(e.what());
-      status = 1;
-    }
-  }
+  status = FinishRecordings(wav.get(), video.get(), status);
   if (options.benchmark && status == 0) {
     const double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - hostStart).count();
     const double emulated = static_cast<double>(machine.Now()) / static_cast<double>(pc::kPitHz);
@@ -255,22 +261,7 @@ int RunWindowed(const Options& options, const std::string& assetPath) {
     machine.FlushAudio();
     return result;
   });
-  if (wav) {
-    try {
-      wav->Close();
-    } catch (const std::exception& e) {
-      Fail(e.what());
-      status = status == 0 ? 1 : status;
-    }
-  }
-  if (video && (status == 0 || status == kExitTimeLimit)) {  // a time-limited run keeps what it showed
-    try {
-      video->Finish();
-    } catch (const std::exception& e) {
-      Fail(e.what());
-      status = 1;
-    }
-  }
+  status = FinishRecordings(wav.get(), video.get(), status);
   return status;
 }
 
