@@ -122,19 +122,26 @@ int FinishRecordings(host::WavWriter* wav, host::VideoRecorder* video, int statu
   return status;
 }
 
+// The --answers keys, if given; false (after saying why) when one cannot be typed.
+bool ScriptedAnswers(const Options& options, std::unique_ptr<pc::KeySource>& keys) {
+  if (!options.answers) return true;
+  if (const auto bad = host::ScriptedKeys::FirstUntypeable(*options.answers)) {
+    Fail(std::string("--answers: '") + *bad + "' is not a key of a US keyboard");
+    return false;
+  }
+  keys = std::make_unique<host::ScriptedKeys>(*options.answers);
+  return true;
+}
+
 int RunHeadless(const Options& options, const std::string& assetPath) {
   std::unique_ptr<pc::KeySource> keys;
-  if (options.answers) {
-    if (const auto bad = host::ScriptedKeys::FirstUntypeable(*options.answers)) {
-      Fail(std::string("--answers: '") + *bad + "' is not a key of a US keyboard");
+  if (!ScriptedAnswers(options, keys)) return kExitUsage;
+  if (!keys) {
+    if (!isatty(STDIN_FILENO)) {
+      Fail("--headless needs --answers KEYS (e.g. --answers Y2) when no terminal gives the keys");
       return kExitUsage;
     }
-    keys = std::make_unique<host::ScriptedKeys>(*options.answers);
-  } else if (isatty(STDIN_FILENO)) {
     keys = std::make_unique<host::TerminalKeys>();
-  } else {
-    Fail("--headless needs --answers KEYS (e.g. --answers Y2) when no terminal gives the keys");
-    return kExitUsage;
   }
 
   host::RecorderOptions recorderOptions{options.frameLog, options.eventLog, options.framesDir,
@@ -211,13 +218,7 @@ int RunHeadless(const Options& options, const std::string& assetPath) {
 // unless --answers gives them.
 int RunWindowed(const Options& options, const std::string& assetPath) {
   std::unique_ptr<pc::KeySource> keys;
-  if (options.answers) {
-    if (const auto bad = host::ScriptedKeys::FirstUntypeable(*options.answers)) {
-      Fail(std::string("--answers: '") + *bad + "' is not a key of a US keyboard");
-      return kExitUsage;
-    }
-    keys = std::make_unique<host::ScriptedKeys>(*options.answers);
-  }
+  if (!ScriptedAnswers(options, keys)) return kExitUsage;
   std::unique_ptr<host::HeadlessRecorder> recorder;
   std::unique_ptr<host::WavWriter> wav;
   std::unique_ptr<host::VideoRecorder> video;
