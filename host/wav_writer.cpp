@@ -8,6 +8,10 @@
 namespace host {
 namespace {
 
+// The card delivers a few hundred frames at a time; the file gets them in
+// larger batches, one system call each.
+constexpr size_t kBatchFrames = 65536;
+
 std::runtime_error Failure(const std::string& path, const char* what, SNDFILE* file) {
   return std::runtime_error(path + ": " + what + ": " + sf_strerror(file));
 }
@@ -24,22 +28,35 @@ WavWriter::WavWriter(std::string path, uint32_t rateHz) : path_(std::move(path))
 }
 
 WavWriter::~WavWriter() {
-  if (file_ != nullptr) sf_close(file_);
+  if (file_ == nullptr) return;
+  try {
+    Flush();
+  } catch (const std::runtime_error&) {
+    // Nobody is left to tell; Close() reports it.
+  }
+  sf_close(file_);
 }
 
 void WavWriter::Close() {
   if (file_ == nullptr) return;
+  Flush();
   SNDFILE* file = std::exchange(file_, nullptr);
   if (sf_close(file) != 0) throw Failure(path_, "cannot finish WAV file", nullptr);
 }
 
 void WavWriter::Write(const int16_t* stereo, size_t frames) {
   if (file_ == nullptr || frames == 0) return;
-  const auto count = static_cast<sf_count_t>(frames);
-  if (sf_writef_short(file_, stereo, count) != count) {
-    throw Failure(path_, "cannot write WAV data", file_);
-  }
+  pending_.insert(pending_.end(), stereo, stereo + 2 * frames);
   framesWritten_ += frames;
+  if (pending_.size() >= 2 * kBatchFrames) Flush();
+}
+
+void WavWriter::Flush() {
+  if (pending_.empty()) return;
+  const auto count = static_cast<sf_count_t>(pending_.size() / 2);
+  const bool written = sf_writef_short(file_, pending_.data(), count) == count;
+  pending_.clear();
+  if (!written) throw Failure(path_, "cannot write WAV data", file_);
 }
 
 void WavWriter::Samples(const int16_t* stereo, size_t frames, uint32_t rateHz) {

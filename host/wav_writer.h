@@ -35,6 +35,7 @@ class WavWriter : public pc::AudioSink {
 
  private:
   void Write(const int16_t* stereo, size_t frames);
+  void Flush();
 
   std::string path_;
   uint32_t rateHz_;
@@ -43,6 +44,7 @@ class WavWriter : public pc::AudioSink {
   uint32_t otherRateHz_ = 0;  // rate of the last foreign block
   uint64_t otherPhase_ = 0;   // in units of 1 / (file rate * foreign rate) seconds
   std::vector<int16_t> held_;
+  std::vector<int16_t> pending_;  // frames not yet handed to the file, a few at a time
 };
 
 }  // namespace host

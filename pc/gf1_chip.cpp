@@ -8,27 +8,9 @@ namespace pc {
 
 Gf1Chip::Gf1Chip(uint16_t basePort) : base_(basePort) {}
 
-bool Gf1Chip::Claims(uint16_t port) const {
-  switch (static_cast<uint16_t>(port - base_)) {
-    case kMixControl:
-    case kAdlibControl:
-    case kAdlibData:
-    case kIrqDmaLatch:
-    case kVoiceSelect:
-    case kRegisterSelect:
-    case kDataLow:
-    case kDataHigh:
-    case kDram:
-      return true;
-    default:
-      return false;
-  }
-}
-
 uint32_t Gf1Chip::RateHz() const { return kGf1VoiceClockHz / ActiveVoices(); }
 
-void Gf1Chip::AdvanceTo(Ticks now) {
-  if (now <= timeline_.now) return;
+void Gf1Chip::Render(Ticks now) {
   timeline_.now = now;
   const uint32_t voices = ActiveVoices();
   for (;;) {

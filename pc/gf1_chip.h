@@ -28,7 +28,15 @@ class Gf1Chip {
 
   explicit Gf1Chip(uint16_t basePort);
 
-  bool Claims(uint16_t port) const;
+  // Inline: every port access of the program asks.
+  bool Claims(uint16_t port) const {
+    const auto offset = static_cast<uint16_t>(port - base_);
+    if (offset <= kIrqDmaLatch) {
+      return offset == kMixControl || offset == kAdlibControl || offset == kAdlibData ||
+             offset == kIrqDmaLatch;
+    }
+    return offset >= kVoiceSelect && offset <= kDram && offset != kDram - 1u;
+  }
   uint8_t In8(uint16_t port);
   void Out8(uint16_t port, uint8_t value);
   // A 16-bit access covers the port and the next one, low byte first.
@@ -37,7 +45,9 @@ class Gf1Chip {
 
   // Renders every output frame that lies before `now` and hands the frames to
   // the sink. Called before each port access so that it lands at its moment.
-  void AdvanceTo(Ticks now);
+  void AdvanceTo(Ticks now) {
+    if (now > timeline_.now) Render(now);
+  }
   void SetSink(AudioSink* sink) { sink_ = sink; }
 
   // Output rate in whole frames per second (617,400 / active voices, rounded down).
@@ -50,6 +60,7 @@ class Gf1Chip {
  private:
   uint32_t ActiveVoices() const { return Gf1ActiveVoiceCount(state_.global.activeVoices); }
   void WriteData(uint16_t word);
+  void Render(Ticks now);
 
   uint16_t base_;
   Gf1State state_;

@@ -3,29 +3,20 @@
 #include <algorithm>
 #include <array>
 
+#include "pc/gf1_mix_run.h"
 #include "pc/gf1_voice.h"
 #include "pc/gf1_volume.h"
 
 namespace pc {
 namespace {
 
-// A sample is scaled by 512 and a gain by 65536; a full-scale byte (127) at
-// unity gain should come out as 127 * 256, so products are shifted by 17,
-// rounding to nearest so that very quiet voices add nothing rather than -1.
-constexpr int kProductShift = 17;
-constexpr int64_t kProductRound = int64_t{1} << (kProductShift - 1);
-
-inline int32_t Scale(int64_t sample, int64_t gain) {
-  return static_cast<int32_t>((sample * gain + kProductRound) >> kProductShift);
-}
-
 // Any running voice, either direction, frame by frame.
 void MixGeneral(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, int32_t* acc,
                 uint32_t frames) {
   for (uint32_t i = 0; i < frames && Gf1VoiceRunning(v); ++i) {
     const int64_t s = Gf1Sample(memory, v.position);
-    acc[2 * i] += Scale(s, g.left);
-    acc[2 * i + 1] += Scale(s, g.right);
+    acc[2 * i] += Gf1ScaleSample(s, g.left);
+    acc[2 * i + 1] += Gf1ScaleSample(s, g.right);
     Gf1StepPosition(v);
   }
 }
@@ -54,18 +45,14 @@ void MixForward(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, int32_t* acc
   const uint32_t step = Gf1Step(v);
   uint32_t done = 0;
   while (done < frames) {
-    uint32_t position = v.position;
+    const uint32_t position = v.position;
     const uint32_t run = FramesToEnd(position, v.end, step, frames - done);
-    int32_t* out = acc + 2 * done;
-    for (uint32_t i = 0; i < run; ++i) {
-      const int64_t s = Gf1Sample(memory, position);
-      out[2 * i] += Scale(s, g.left);
-      out[2 * i + 1] += Scale(s, g.right);
-      position += step;
-    }
-    v.position = position;
+    Gf1MixRunFrames({memory, position, step, static_cast<uint32_t>(g.left),
+                     static_cast<uint32_t>(g.right)},
+                    acc + 2 * done, run);
+    v.position = position + run * step;
     done += run;
-    if (position < v.end) return;  // the block ended first
+    if (v.position < v.end) return;  // the block ended first
     Gf1PassEnd(v);
     if (!Gf1VoiceRunning(v) || (v.control & kGf1Backward) != 0) {
       MixGeneral(v, memory, g, acc + 2 * done, frames - done);
@@ -121,9 +108,10 @@ void Gf1Mix(Gf1State& state, int16_t* stereo, uint32_t frames) {
       RunVoice(state.voices[n], state.memory.data(), acc.data(), frames);
     }
   }
-  const bool on = Gf1OutputOn(state.global);
-  for (uint32_t i = 0; i < 2 * frames; ++i) {
-    stereo[i] = on ? static_cast<int16_t>(std::clamp(acc[i], -32768, 32767)) : int16_t{0};
+  if (Gf1OutputOn(state.global)) {
+    Gf1ClipSamples(acc.data(), stereo, 2 * frames);
+  } else {
+    std::fill_n(stereo, 2 * frames, int16_t{0});
   }
 }
 

@@ -52,7 +52,8 @@ void Pc::RestoreAtExit() { pic_.mask = maskAtStart_; }
 // --- time -------------------------------------------------------------------
 
 Ticks Pc::NextEventTime() const {
-  Ticks next = std::min(pit_.nextIrq, NextRetraceEdge(now_));
+  if (retraceEdge_ <= now_) retraceEdge_ = NextRetraceEdge(now_);
+  Ticks next = std::min(pit_.nextIrq, retraceEdge_);
   if (const auto key = KeyboardNextEvent(keyboard_)) next = std::min(next, *key);
   return next;
 }

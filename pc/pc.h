@@ -20,6 +20,7 @@
 #include "pc/vga.h"
 #include "pc/vga_font.h"
 #include "pc/vga_presenter.h"
+#include "pc/zeroed_memory.h"
 
 namespace pc {
 
@@ -108,6 +109,9 @@ class Pc final : public velmora::Machine {
 
   PcConfig config_;
   Ticks now_ = 0;
+  // The next retrace edge after now_, kept until now_ reaches it: the program
+  // asks for the next event far more often than edges pass.
+  mutable Ticks retraceEdge_ = 0;
   uint64_t frame_ = 0;
   uint16_t scene_ = 0;
   bool interruptsEnabled_ = true;
@@ -116,7 +120,7 @@ class Pc final : public velmora::Machine {
   uint32_t lastReadPort_ = kNoPort;
   uint8_t maskAtStart_;
 
-  std::vector<uint8_t> memory_;
+  ZeroedMemory memory_;
   Pic pic_;
   Pit pit_;
   Keyboard keyboard_;

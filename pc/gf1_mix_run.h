@@ -1,0 +1,43 @@
+// The mixer's inner loops: one voice moving forward over a stretch of frames
+// with one gain on each side and no loop end inside, and the sum's clip to 16
+// bits. They are most of the cost of playing a song, so each comes in two
+// forms that give the same bits: frame by frame, and sixteen frames at a time
+// on CPUs with AVX-512 VBMI.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// A sample is scaled by 512 and a gain by 65536; a full-scale byte (127) at
+// unity gain should come out as 127 * 256, so products are shifted by 17,
+// rounding to nearest so that very quiet voices add nothing rather than -1.
+inline int32_t Gf1ScaleSample(int64_t sample, int64_t gain) {
+  constexpr int kProductShift = 17;
+  constexpr int64_t kProductRound = int64_t{1} << (kProductShift - 1);
+  return static_cast<int32_t>((sample * gain + kProductRound) >> kProductShift);
+}
+
+// Interpolated samples from `position` on, `step` apart, scaled by each side's
+// gain (0..65535, units of 1/65536) and added to interleaved stereo `out`.
+// The positions must not pass 2^30 (a voice's end lies below it).
+struct Gf1MixRun {
+  const uint8_t* memory;  // the card's 1 MB
+  uint32_t position;      // of the first frame, in 1/1024 bytes
+  uint32_t step;          // 1/1024 bytes per frame
+  uint32_t left;          // gains
+  uint32_t right;
+};
+
+void Gf1MixRunFrames(const Gf1MixRun& run, int32_t* out, uint32_t frames);
+
+// The same, frame by frame only: the reference the wide form is held to.
+void Gf1MixRunFramesScalar(const Gf1MixRun& run, int32_t* out, uint32_t frames);
+
+// The summed voices, `samples` of them, clipped to 16 bits.
+void Gf1ClipSamples(const int32_t* sum, int16_t* out, uint32_t samples);
+
+// Whether this CPU takes the wide form.
+bool Gf1WideMixAvailable();
+
+}  // namespace pc
