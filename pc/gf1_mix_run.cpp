@@ -11,13 +11,17 @@
 namespace pc {
 namespace {
 
-constexpr uint32_t kLanes = 16;
+#define VELMORA_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+constexpr uint32_t kHalf = 16;  // frames per 512-bit vector of 32-bit lanes
+constexpr uint32_t kPass = 32;  // frames per pass: two halves, one vector of 16-bit lanes
 // Sixteen frames read at most 15 * step / 1024 + 2 bytes past the first
-// one's byte; with this step that stays inside the 128-byte window the wide
-// form reads (the first byte lies in its first 64).
+// one's byte; with this step that stays inside the 128-byte window a half
+// reads (the first byte lies in its first 64).
 constexpr uint32_t kWideMaxStep = 4096;
 constexpr uint32_t kWindowBytes = 128;
 constexpr uint32_t kMaxGain = 65535;
+constexpr uint32_t kWideMinFrames = 8;
 
 bool WideFits(const Gf1MixRun& run, uint32_t frames) {
   if (run.step > kWideMaxStep || run.left > kMaxGain || run.right > kMaxGain) return false;
@@ -25,26 +29,9 @@ bool WideFits(const Gf1MixRun& run, uint32_t frames) {
   return (last >> kGf1FractionBits) + kWindowBytes < kGf1MemorySize;
 }
 
-// s * g rounded and shifted by 17, in 32-bit lanes. With g = 2 * g1 + g0,
-//   floor((s * g + 2^16) / 2^17) = floor((s * g1 + floor((s * g0 + 2^16) / 2)) / 2^16)
-// and floor((s * g0 + 2^16) / 2) is 2^15 + (s >> 1) when g0 is 1, 2^15 when 0.
-// |s| <= 65536 and g1 <= 32767 keep every sum below 2^31.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i ScaleLanes(
-    __m512i s, __m512i halfGain, __m512i oddGain) {
-  const __m512i odd = _mm512_and_si512(_mm512_srai_epi32(s, 1), oddGain);
-  const __m512i round = _mm512_add_epi32(odd, _mm512_set1_epi32(1 << 15));
-  return _mm512_srai_epi32(_mm512_add_epi32(_mm512_mullo_epi32(s, halfGain), round), 16);
-}
-
 // The first `lanes` of sixteen.
 inline __mmask16 LaneMask(uint32_t lanes) {
   return static_cast<__mmask16>(lanes >= 16 ? 0xFFFFu : (1u << lanes) - 1u);
-}
-
-// Two gains alternating left, right across the sixteen lanes.
-__attribute__((target("avx512f"))) inline __m512i SidePairs(int32_t left, int32_t right) {
-  return _mm512_set1_epi64(static_cast<long long>(
-      uint64_t{static_cast<uint32_t>(right)} << 32 | static_cast<uint32_t>(left)));
 }
 
 // A byte-select control for the bit-field extraction: each byte of a 64-bit
@@ -60,109 +47,160 @@ constexpr long long FieldControl(uint8_t byte0, uint8_t byte1, uint8_t byte2, ui
   return static_cast<long long>(c);
 }
 
-// Sixteen frames per pass. The bytes come from a 128-byte window of memory
-// by one two-table byte permute: each 32-bit lane asks for its byte a in
-// byte 1 and the next byte b in byte 3, the other bytes zeroed, so that after
-// an arithmetic shift the lane holds a and b as 16-bit words. One multiply-add
-// with the words (512 - f, f) is then a * 512 + (b - a) * f, the sample.
-// The address and f are cut out of the positions by bit-field extraction,
-// which runs beside the shifts and multiplies rather than with them.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MixWide(const Gf1MixRun& run,
-                                                                   int32_t* out,
-                                                                   uint32_t frames) {
-  const uint8_t* memory = run.memory;
-  const uint32_t step = run.step;
-  const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  __m512i pos = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(run.position)),
-                                 _mm512_mullo_epi32(iota, _mm512_set1_epi32(static_cast<int>(step))));
-  const __m512i passStep = _mm512_set1_epi32(static_cast<int>(kLanes * step));
-  const __m512i firstHalf = _mm512_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
-  const __m512i secondHalf =
-      _mm512_setr_epi32(8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
-  const __m512i halfGain = SidePairs(static_cast<int32_t>(run.left >> 1),
-                                     static_cast<int32_t>(run.right >> 1));
-  const __m512i oddGain = SidePairs((run.left & 1u) != 0 ? -1 : 0, (run.right & 1u) != 0 ? -1 : 0);
-  // Address bits 0..7 (position bits 10..17) into bytes 1 and 3; byte 3 then
-  // gets one more, the next byte's address (a carry out of it is lost).
-  const __m512i addressField = _mm512_set1_epi64(FieldControl(10, 10, 10, 10));
-  const __m512i nextByte = _mm512_set1_epi32(1 << 24);
-  // f (position bits 1..9) into both words, then (511 - f, f) and one more.
-  const __m512i fractionField = _mm512_set1_epi64(FieldControl(1, 9, 1, 9));
-  const __m512i fractionMask = _mm512_set1_epi32(0x01FF01FF);
-  const __m512i flipLow = _mm512_set1_epi32(0x000001FF);
-  const __m512i one = _mm512_set1_epi32(1);
-  constexpr __mmask64 kOddBytes = 0xAAAAAAAAAAAAAAAAull;
+// The constants of a run, kept in registers across its passes.
+struct WideRun {
+  __m512i addressField;  // address bits 0..7 (position bits 10..17) into bytes 0 and 2
+  __m512i nextByte;      // byte 2 then asks for the next byte (a carry out is lost)
+  __m512i fractionField; // f (position bits 1..9) into both words
+  __m512i fractionMask;
+  __m512i flipLow;       // (f, f) to (511 - f, f)
+  __m512i one;
+  __m512i unsign;        // a signed byte b as b + 128
+  __m512i gain[2];       // left, right
+  __m512i negativeAdd[2];
+  __m512i halfRange[2];  // 32768
+  __m512i lowWordOnly;   // (1, 0): a multiply-add that sign-extends the low word
+};
+
+// The sample of sixteen frames at positions `pos`, the first at `position`,
+// plus 65536 so that it is never negative: (a + 128) * (512 - f) + (b + 128) * f.
+// The bytes come from a 128-byte window of memory by one two-table byte
+// permute, a in byte 0 of each lane and the next byte b in byte 2, the odd
+// bytes zeroed, so that each lane holds the pair as 16-bit words for one
+// multiply-add with the words (512 - f, f).
+VELMORA_WIDE inline __m512i BiasedSamples(const WideRun& c, const uint8_t* memory,
+                                          uint32_t position, __m512i pos) {
+  const uint32_t window = (position >> kGf1FractionBits) & ~63u;
+  // The permute takes bit 6 of a byte's address as its table choice.
+  const uint32_t swap = window & 64u;
+  const __m512i tableLow = _mm512_loadu_si512(memory + window + swap);
+  const __m512i tableHigh = _mm512_loadu_si512(memory + window + 64u - swap);
+  constexpr __mmask64 kEvenBytes = 0x5555555555555555ull;
   constexpr int kAndXor = 0x6A;  // (a & b) ^ c
 
+  const __m512i index =
+      _mm512_add_epi32(_mm512_multishift_epi64_epi8(c.addressField, pos), c.nextByte);
+  const __m512i pair = _mm512_xor_si512(
+      _mm512_maskz_permutex2var_epi8(kEvenBytes, tableLow, index, tableHigh), c.unsign);
+  const __m512i weights = _mm512_add_epi32(
+      _mm512_ternarylogic_epi32(_mm512_multishift_epi64_epi8(c.fractionField, pos),
+                                c.fractionMask, c.flipLow, kAndXor),
+      c.one);
+  return _mm512_madd_epi16(pair, weights);
+}
+
+// One side of 32 frames, as 16-bit lanes. With the biased sample
+// s + 65536 = h * 65536 + l (h is 1 exactly when s >= 0) and the gain g,
+//   floor((s * g + 2^16) / 2^17) = floor((H + 1 + g * (h - 1)) / 2),
+// H being the high half of l * g (the low half cannot reach the next 2^17).
+// For h = 1 that is the rounding average of H and 0; for h = 0 the average of
+// H and 65536 - g, less 32768.
+VELMORA_WIDE inline __m512i ScaleSide(const WideRun& c, int side, __m512i low, __mmask32 negative) {
+  const __m512i high = _mm512_mulhi_epu16(low, c.gain[side]);
+  const __m512i average =
+      _mm512_avg_epu16(high, _mm512_maskz_mov_epi16(negative, c.negativeAdd[side]));
+  return _mm512_mask_sub_epi16(average, negative, average, c.halfRange[side]);
+}
+
+// Adds a side's 32 results (frame k in 16-bit lane 2k for k < 16, lane
+// 2(k - 16) + 1 after) to its sums, the last pass keeping only its own frames.
+VELMORA_WIDE inline void AddSide(const WideRun& c, __m512i result, int32_t* sums,
+                                 __mmask16 keepFirst, __mmask16 keepSecond) {
+  const __m512i first = _mm512_madd_epi16(result, c.lowWordOnly);
+  const __m512i second = _mm512_srai_epi32(result, 16);
+  _mm512_mask_storeu_epi32(sums, keepFirst,
+                           _mm512_add_epi32(_mm512_maskz_loadu_epi32(keepFirst, sums), first));
+  _mm512_mask_storeu_epi32(
+      sums + kHalf, keepSecond,
+      _mm512_add_epi32(_mm512_maskz_loadu_epi32(keepSecond, sums + kHalf), second));
+}
+
+VELMORA_WIDE WideRun MakeWideRun(const Gf1MixRun& run) {
+  WideRun c;
+  c.addressField = _mm512_set1_epi64(FieldControl(10, 10, 10, 10));
+  c.nextByte = _mm512_set1_epi32(1 << 16);
+  c.fractionField = _mm512_set1_epi64(FieldControl(1, 9, 1, 9));
+  c.fractionMask = _mm512_set1_epi32(0x01FF01FF);
+  c.flipLow = _mm512_set1_epi32(0x000001FF);
+  c.one = _mm512_set1_epi32(1);
+  c.unsign = _mm512_set1_epi32(0x00800080);
+  const uint32_t gains[2] = {run.left, run.right};
+  for (int side = 0; side < 2; ++side) {
+    const uint32_t g = gains[side];
+    c.gain[side] = _mm512_set1_epi16(static_cast<short>(g));
+    // A silent side: H is 0 and stays 0 without the correction.
+    c.negativeAdd[side] = _mm512_set1_epi16(static_cast<short>(g == 0 ? 0u : 65536u - g));
+    c.halfRange[side] = _mm512_set1_epi16(static_cast<short>(g == 0 ? 0u : 0x8000u));
+  }
+  c.lowWordOnly = _mm512_set1_epi32(1);
+  return c;
+}
+
+VELMORA_WIDE void MixWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
+  const WideRun c = MakeWideRun(run);
+  const uint32_t step = run.step;
+  const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i posFirst = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(run.position)),
+                                      _mm512_mullo_epi32(iota, _mm512_set1_epi32(static_cast<int>(step))));
+  __m512i posSecond = _mm512_add_epi32(posFirst, _mm512_set1_epi32(static_cast<int>(kHalf * step)));
+  const __m512i passStep = _mm512_set1_epi32(static_cast<int>(kPass * step));
+  constexpr __mmask32 kOddWords = 0xAAAAAAAAu;
+
   uint32_t position = run.position;
-  for (uint32_t done = 0; done < frames; done += kLanes, position += kLanes * step,
-                out += 2 * kLanes, pos = _mm512_add_epi32(pos, passStep)) {
-    const uint32_t window = (position >> kGf1FractionBits) & ~63u;
-    // The permute takes bit 6 of a byte's address as its table choice.
-    const uint32_t swap = window & 64u;
-    const __m512i tableLow = _mm512_loadu_si512(memory + window + swap);
-    const __m512i tableHigh = _mm512_loadu_si512(memory + window + 64u - swap);
+  for (uint32_t done = 0; done < frames; done += kPass, position += kPass * step) {
+    const __m512i first = BiasedSamples(c, run.memory, position, posFirst);
+    const __m512i second = BiasedSamples(c, run.memory, position + kHalf * step, posSecond);
+    posFirst = _mm512_add_epi32(posFirst, passStep);
+    posSecond = _mm512_add_epi32(posSecond, passStep);
+    // Frame k's low half in word 2k, frame 16 + k's in word 2k + 1; likewise
+    // the high halves, 0 where the sample is negative.
+    const __m512i low = _mm512_mask_blend_epi16(kOddWords, first, _mm512_slli_epi32(second, 16));
+    const __m512i high = _mm512_mask_blend_epi16(kOddWords, _mm512_srli_epi32(first, 16), second);
+    const __mmask32 negative = _mm512_testn_epi16_mask(high, high);
 
-    const __m512i index =
-        _mm512_add_epi32(_mm512_multishift_epi64_epi8(addressField, pos), nextByte);
-    const __m512i pair = _mm512_srai_epi16(
-        _mm512_maskz_permutex2var_epi8(kOddBytes, tableLow, index, tableHigh), 8);
-    const __m512i weights = _mm512_add_epi32(
-        _mm512_ternarylogic_epi32(_mm512_multishift_epi64_epi8(fractionField, pos), fractionMask,
-                                  flipLow, kAndXor),
-        one);
-    const __m512i s = _mm512_madd_epi16(pair, weights);
-
-    const __m512i low = ScaleLanes(_mm512_permutexvar_epi32(firstHalf, s), halfGain, oddGain);
-    const __m512i high = ScaleLanes(_mm512_permutexvar_epi32(secondHalf, s), halfGain, oddGain);
-    if (frames - done >= kLanes) {
-      _mm512_storeu_si512(out, _mm512_add_epi32(_mm512_loadu_si512(out), low));
-      _mm512_storeu_si512(out + kLanes, _mm512_add_epi32(_mm512_loadu_si512(out + kLanes), high));
-      continue;
-    }
-    // A last, partial pass computes all sixteen frames but keeps only its own.
-    const uint32_t lanes = 2 * (frames - done);
-    const __mmask16 keepLow = LaneMask(lanes);
-    const __mmask16 keepHigh = LaneMask(lanes > kLanes ? lanes - kLanes : 0);
-    _mm512_mask_storeu_epi32(out, keepLow,
-                             _mm512_add_epi32(_mm512_maskz_loadu_epi32(keepLow, out), low));
-    _mm512_mask_storeu_epi32(
-        out + kLanes, keepHigh,
-        _mm512_add_epi32(_mm512_maskz_loadu_epi32(keepHigh, out + kLanes), high));
+    const uint32_t left = frames - done;
+    const __mmask16 keepFirst = LaneMask(left);
+    const __mmask16 keepSecond = LaneMask(left > kHalf ? left - kHalf : 0);
+    AddSide(c, ScaleSide(c, 0, low, negative), sums.left + done, keepFirst, keepSecond);
+    AddSide(c, ScaleSide(c, 1, low, negative), sums.right + done, keepFirst, keepSecond);
   }
 }
 
-__attribute__((target("avx512f,avx512bw"))) void ClipWide(const int32_t* sum, int16_t* out,
-                                                           uint32_t samples) {
-  uint32_t i = 0;
-  for (; i + kLanes <= samples; i += kLanes) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                        _mm512_cvtsepi32_epi16(_mm512_loadu_si512(sum + i)));
+__attribute__((target("avx512f,avx512bw"))) void ClipWide(const int32_t* left,
+                                                           const int32_t* right,
+                                                           int16_t* stereo, uint32_t frames) {
+  const __m512i firstPairs =
+      _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  const __m512i secondPairs =
+      _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+  for (uint32_t i = 0; i < frames; i += kHalf) {
+    const uint32_t count = frames - i < kHalf ? frames - i : kHalf;
+    const __mmask16 keep = LaneMask(count);
+    const __m512i l = _mm512_maskz_loadu_epi32(keep, left + i);
+    const __m512i r = _mm512_maskz_loadu_epi32(keep, right + i);
+    const __mmask16 keepFirst = LaneMask(2 * count);
+    const __mmask16 keepSecond = LaneMask(count > 8 ? 2 * count - kHalf : 0);
+    _mm512_mask_cvtsepi32_storeu_epi16(stereo + 2 * i, keepFirst,
+                                       _mm512_permutex2var_epi32(l, firstPairs, r));
+    _mm512_mask_cvtsepi32_storeu_epi16(stereo + 2 * i + kHalf, keepSecond,
+                                       _mm512_permutex2var_epi32(l, secondPairs, r));
   }
-  const __mmask16 rest = LaneMask(samples - i);
-  _mm512_mask_cvtsepi32_storeu_epi16(out + i, rest, _mm512_maskz_loadu_epi32(rest, sum + i));
+}
+
+int16_t Clip(int32_t sum) {
+  return static_cast<int16_t>(sum < -32768 ? -32768 : sum > 32767 ? 32767 : sum);
 }
 
 }  // namespace
 
-void Gf1ClipSamples(const int32_t* sum, int16_t* out, uint32_t samples) {
-  if (Gf1WideMixAvailable()) {
-    ClipWide(sum, out, samples);
-    return;
-  }
-  for (uint32_t i = 0; i < samples; ++i) {
-    out[i] = static_cast<int16_t>(sum[i] < -32768 ? -32768 : sum[i] > 32767 ? 32767 : sum[i]);
-  }
-}
-
-void Gf1MixRunFramesScalar(const Gf1MixRun& run, int32_t* out, uint32_t frames) {
+void Gf1MixRunFramesScalar(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
   uint32_t position = run.position;
   const int64_t left = run.left;
   const int64_t right = run.right;
   for (uint32_t i = 0; i < frames; ++i) {
     const int64_t s = Gf1Sample(run.memory, position);
-    out[2 * i] += Gf1ScaleSample(s, left);
-    out[2 * i + 1] += Gf1ScaleSample(s, right);
+    sums.left[i] += Gf1ScaleSample(s, left);
+    sums.right[i] += Gf1ScaleSample(s, right);
     position += run.step;
   }
 }
@@ -174,11 +212,24 @@ bool Gf1WideMixAvailable() {
   return available;
 }
 
-void Gf1MixRunFrames(const Gf1MixRun& run, int32_t* out, uint32_t frames) {
-  if (Gf1WideMixAvailable() && WideFits(run, frames + kLanes)) {
-    MixWide(run, out, frames);
+void Gf1MixRunFrames(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
+  // Voices in a loop shorter than a frame's step come here a frame at a time;
+  // a wide pass would cost more than it saves.
+  if (frames >= kWideMinFrames && Gf1WideMixAvailable() && WideFits(run, frames + kPass)) {
+    MixWide(run, sums, frames);
   } else {
-    Gf1MixRunFramesScalar(run, out, frames);
+    Gf1MixRunFramesScalar(run, sums, frames);
+  }
+}
+
+void Gf1ClipSums(const int32_t* left, const int32_t* right, int16_t* stereo, uint32_t frames) {
+  if (Gf1WideMixAvailable()) {
+    ClipWide(left, right, stereo, frames);
+    return;
+  }
+  for (uint32_t i = 0; i < frames; ++i) {
+    stereo[2 * i] = Clip(left[i]);
+    stereo[2 * i + 1] = Clip(right[i]);
   }
 }
 

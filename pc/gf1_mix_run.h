@@ -1,8 +1,8 @@
 // The mixer's inner loops: one voice moving forward over a stretch of frames
-// with one gain on each side and no loop end inside, and the sum's clip to 16
+// with one gain on each side and no loop end inside, and the sums' clip to 16
 // bits. They are most of the cost of playing a song, so each comes in two
-// forms that give the same bits: frame by frame, and sixteen frames at a time
-// on CPUs with AVX-512 VBMI.
+// forms that give the same bits: frame by frame, and 32 frames at a time on
+// CPUs with AVX-512 VBMI.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,16 @@ inline int32_t Gf1ScaleSample(int64_t sample, int64_t gain) {
   return static_cast<int32_t>((sample * gain + kProductRound) >> kProductShift);
 }
 
+// The voices' sums over a block, one array per side.
+struct Gf1Sums {
+  int32_t* left;
+  int32_t* right;
+
+  Gf1Sums From(uint32_t frame) const { return {left + frame, right + frame}; }
+};
+
 // Interpolated samples from `position` on, `step` apart, scaled by each side's
-// gain (0..65535, units of 1/65536) and added to interleaved stereo `out`.
+// gain (0..65535, units of 1/65536) and added to the sums.
 // The positions must not pass 2^30 (a voice's end lies below it).
 struct Gf1MixRun {
   const uint8_t* memory;  // the card's 1 MB
@@ -29,13 +37,13 @@ struct Gf1MixRun {
   uint32_t right;
 };
 
-void Gf1MixRunFrames(const Gf1MixRun& run, int32_t* out, uint32_t frames);
+void Gf1MixRunFrames(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames);
 
 // The same, frame by frame only: the reference the wide form is held to.
-void Gf1MixRunFramesScalar(const Gf1MixRun& run, int32_t* out, uint32_t frames);
+void Gf1MixRunFramesScalar(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames);
 
-// The summed voices, `samples` of them, clipped to 16 bits.
-void Gf1ClipSamples(const int32_t* sum, int16_t* out, uint32_t samples);
+// The sums clipped to 16 bits, interleaved left, right.
+void Gf1ClipSums(const int32_t* left, const int32_t* right, int16_t* stereo, uint32_t frames);
 
 // Whether this CPU takes the wide form.
 bool Gf1WideMixAvailable();

@@ -11,12 +11,12 @@ namespace pc {
 namespace {
 
 // Any running voice, either direction, frame by frame.
-void MixGeneral(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, int32_t* acc,
+void MixGeneral(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, Gf1Sums sums,
                 uint32_t frames) {
   for (uint32_t i = 0; i < frames && Gf1VoiceRunning(v); ++i) {
     const int64_t s = Gf1Sample(memory, v.position);
-    acc[2 * i] += Gf1ScaleSample(s, g.left);
-    acc[2 * i + 1] += Gf1ScaleSample(s, g.right);
+    sums.left[i] += Gf1ScaleSample(s, g.left);
+    sums.right[i] += Gf1ScaleSample(s, g.right);
     Gf1StepPosition(v);
   }
 }
@@ -40,7 +40,7 @@ uint32_t FramesToEnd(uint32_t position, uint32_t end, uint32_t step, uint32_t li
 // A forward voice, the common case, kept tight: the frames before the end are
 // counted first, so the loop over them has no test at all. Positions stay
 // below 2^30 and steps below 2^16: the sums never wrap.
-void MixForward(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, int32_t* acc,
+void MixForward(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, Gf1Sums sums,
                 uint32_t frames) {
   const uint32_t step = Gf1Step(v);
   uint32_t done = 0;
@@ -49,32 +49,32 @@ void MixForward(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, int32_t* acc
     const uint32_t run = FramesToEnd(position, v.end, step, frames - done);
     Gf1MixRunFrames({memory, position, step, static_cast<uint32_t>(g.left),
                      static_cast<uint32_t>(g.right)},
-                    acc + 2 * done, run);
+                    sums.From(done), run);
     v.position = position + run * step;
     done += run;
     if (v.position < v.end) return;  // the block ended first
     Gf1PassEnd(v);
     if (!Gf1VoiceRunning(v) || (v.control & kGf1Backward) != 0) {
-      MixGeneral(v, memory, g, acc + 2 * done, frames - done);
+      MixGeneral(v, memory, g, sums.From(done), frames - done);
       return;
     }
   }
 }
 
-void MixVoice(Gf1Voice& v, const uint8_t* memory, int32_t* acc, uint32_t frames) {
+void MixVoice(Gf1Voice& v, const uint8_t* memory, Gf1Sums sums, uint32_t frames) {
   const Gf1SideGains g = Gf1VoiceGains(v);
   if (g.left == 0 && g.right == 0) {
     AdvanceOnly(v, frames);
   } else if ((v.control & kGf1Backward) == 0) {
-    MixForward(v, memory, g, acc, frames);
+    MixForward(v, memory, g, sums, frames);
   } else {
-    MixGeneral(v, memory, g, acc, frames);
+    MixGeneral(v, memory, g, sums, frames);
   }
 }
 
 // The voice over the block, cut where its ramp steps so that each piece has
 // one gain.
-void RunVoice(Gf1Voice& v, const uint8_t* memory, int32_t* acc, uint32_t frames) {
+void RunVoice(Gf1Voice& v, const uint8_t* memory, Gf1Sums sums, uint32_t frames) {
   uint32_t done = 0;
   while (done < frames) {
     const bool ramping = Gf1RampRunning(v);
@@ -82,7 +82,7 @@ void RunVoice(Gf1Voice& v, const uint8_t* memory, int32_t* acc, uint32_t frames)
     if (ramping && v.rampCountdown == 0) v.rampCountdown = Gf1RampInterval(v.rampRate);
     uint32_t run = frames - done;
     if (ramping) run = std::min<uint32_t>(run, v.rampCountdown);
-    if (Gf1VoiceRunning(v)) MixVoice(v, memory, acc + 2 * done, run);
+    if (Gf1VoiceRunning(v)) MixVoice(v, memory, sums.From(done), run);
     done += run;
     if (ramping) {
       v.rampCountdown = static_cast<uint16_t>(v.rampCountdown - run);
@@ -99,17 +99,19 @@ void RunVoice(Gf1Voice& v, const uint8_t* memory, int32_t* acc, uint32_t frames)
 void Gf1Mix(Gf1State& state, int16_t* stereo, uint32_t frames) {
   frames = std::min(frames, kGf1MixBlock);
   // Only the frames asked for are cleared: the chip often renders one at a time.
-  std::array<int32_t, 2 * kGf1MixBlock> acc;
-  std::fill_n(acc.begin(), 2 * frames, 0);
+  std::array<int32_t, kGf1MixBlock> left;
+  std::array<int32_t, kGf1MixBlock> right;
+  std::fill_n(left.begin(), frames, 0);
+  std::fill_n(right.begin(), frames, 0);
   if (state.memory.size() != kGf1MemorySize) state.memory.resize(kGf1MemorySize, 0);
   if ((state.global.reset & kGf1ResetRun) != 0) {
     const uint32_t active = Gf1ActiveVoiceCount(state.global.activeVoices);
     for (uint32_t n = 0; n < active; ++n) {
-      RunVoice(state.voices[n], state.memory.data(), acc.data(), frames);
+      RunVoice(state.voices[n], state.memory.data(), {left.data(), right.data()}, frames);
     }
   }
   if (Gf1OutputOn(state.global)) {
-    Gf1ClipSamples(acc.data(), stereo, 2 * frames);
+    Gf1ClipSums(left.data(), right.data(), stereo, frames);
   } else {
     std::fill_n(stereo, 2 * frames, int16_t{0});
   }

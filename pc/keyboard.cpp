@@ -42,11 +42,6 @@ bool KeyboardExhausted(const Keyboard& kb) {
   return kb.sourceEmpty && kb.scheduled.empty() && kb.typedAhead.empty();
 }
 
-std::optional<Ticks> KeyboardNextEvent(const Keyboard& kb) {
-  if (kb.scheduled.empty()) return std::nullopt;
-  return kb.scheduled.front().at;
-}
-
 void KeyboardAdvance(Keyboard& kb, Ticks now) {
   while (!kb.scheduled.empty() && kb.scheduled.front().at <= now) {
     kb.data = kb.scheduled.front().code;

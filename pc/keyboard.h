@@ -52,8 +52,11 @@ inline constexpr Ticks kLiveKeyGapTicks = kPitHz / 50;
 bool KeyboardWait(Keyboard& kb, Ticks now);
 // True when nothing more can ever reach the port from the source.
 bool KeyboardExhausted(const Keyboard& kb);
-// Time of the next scheduled key event, if any.
-std::optional<Ticks> KeyboardNextEvent(const Keyboard& kb);
+// Time of the next scheduled key event, if any. Inline: asked at every event.
+inline std::optional<Ticks> KeyboardNextEvent(const Keyboard& kb) {
+  if (kb.scheduled.empty()) return std::nullopt;
+  return kb.scheduled.front().at;
+}
 // Applies every key event due at or before now.
 void KeyboardAdvance(Keyboard& kb, Ticks now);
 // The program read port 60h at time now.
