@@ -15,10 +15,11 @@ namespace {
 
 constexpr uint32_t kHalf = 16;  // frames per 512-bit vector of 32-bit lanes
 constexpr uint32_t kPass = 32;  // frames per pass: two halves, one vector of 16-bit lanes
-// Sixteen frames read at most 15 * step / 1024 + 2 bytes past the first
-// one's byte; with this step that stays inside the 128-byte window a half
-// reads (the first byte lies in its first 64).
-constexpr uint32_t kWideMaxStep = 4096;
+// A pass reads at most 31 * step / 1024 + 2 bytes past its first frame's
+// byte; with this step (two bytes a frame, far above any note a module
+// plays) that stays inside the 128-byte window it reads, the first byte
+// lying in the window's first 64.
+constexpr uint32_t kWideMaxStep = 2048;
 constexpr uint32_t kWindowBytes = 128;
 constexpr uint32_t kMaxGain = 65535;
 constexpr uint32_t kWideMinFrames = 8;
@@ -62,26 +63,31 @@ struct WideRun {
   __m512i lowWordOnly;   // (1, 0): a multiply-add that sign-extends the low word
 };
 
-// The sample of sixteen frames at positions `pos`, the first at `position`,
-// plus 65536 so that it is never negative: (a + 128) * (512 - f) + (b + 128) * f.
-// The bytes come from a 128-byte window of memory by one two-table byte
-// permute, a in byte 0 of each lane and the next byte b in byte 2, the odd
-// bytes zeroed, so that each lane holds the pair as 16-bit words for one
+// The 128-byte window of memory a pass reads, as the two tables of a byte
+// permute, which takes bit 6 of a byte's address as its table choice.
+struct Window {
+  __m512i low;
+  __m512i high;
+};
+
+VELMORA_WIDE inline Window WindowAt(const uint8_t* memory, uint32_t position) {
+  const uint32_t start = (position >> kGf1FractionBits) & ~63u;
+  const uint32_t swap = start & 64u;
+  return {_mm512_loadu_si512(memory + start + swap), _mm512_loadu_si512(memory + start + 64u - swap)};
+}
+
+// The sample of sixteen frames at positions `pos`, plus 65536 so that it is
+// never negative: (a + 128) * (512 - f) + (b + 128) * f. The bytes come by
+// one permute, a in byte 0 of each lane and the next byte b in byte 2, the
+// odd bytes zeroed, so that each lane holds the pair as 16-bit words for one
 // multiply-add with the words (512 - f, f).
-VELMORA_WIDE inline __m512i BiasedSamples(const WideRun& c, const uint8_t* memory,
-                                          uint32_t position, __m512i pos) {
-  const uint32_t window = (position >> kGf1FractionBits) & ~63u;
-  // The permute takes bit 6 of a byte's address as its table choice.
-  const uint32_t swap = window & 64u;
-  const __m512i tableLow = _mm512_loadu_si512(memory + window + swap);
-  const __m512i tableHigh = _mm512_loadu_si512(memory + window + 64u - swap);
+VELMORA_WIDE inline __m512i BiasedSamples(const WideRun& c, const Window& window, __m512i pos) {
   constexpr __mmask64 kEvenBytes = 0x5555555555555555ull;
   constexpr int kAndXor = 0x6A;  // (a & b) ^ c
-
   const __m512i index =
       _mm512_add_epi32(_mm512_multishift_epi64_epi8(c.addressField, pos), c.nextByte);
   const __m512i pair = _mm512_xor_si512(
-      _mm512_maskz_permutex2var_epi8(kEvenBytes, tableLow, index, tableHigh), c.unsign);
+      _mm512_maskz_permutex2var_epi8(kEvenBytes, window.low, index, window.high), c.unsign);
   const __m512i weights = _mm512_add_epi32(
       _mm512_ternarylogic_epi32(_mm512_multishift_epi64_epi8(c.fractionField, pos),
                                 c.fractionMask, c.flipLow, kAndXor),
@@ -103,9 +109,19 @@ VELMORA_WIDE inline __m512i ScaleSide(const WideRun& c, int side, __m512i low, _
 }
 
 // Adds a side's 32 results (frame k in 16-bit lane 2k for k < 16, lane
-// 2(k - 16) + 1 after) to its sums, the last pass keeping only its own frames.
-VELMORA_WIDE inline void AddSide(const WideRun& c, __m512i result, int32_t* sums,
-                                 __mmask16 keepFirst, __mmask16 keepSecond) {
+// 2(k - 16) + 1 after) to its sums.
+VELMORA_WIDE inline void AddSide(const WideRun& c, __m512i result, int32_t* sums) {
+  const __m512i first = _mm512_madd_epi16(result, c.lowWordOnly);
+  const __m512i second = _mm512_srai_epi32(result, 16);
+  _mm512_storeu_si512(sums, _mm512_add_epi32(_mm512_loadu_si512(sums), first));
+  _mm512_storeu_si512(sums + kHalf, _mm512_add_epi32(_mm512_loadu_si512(sums + kHalf), second));
+}
+
+// The same for the last, partial pass, keeping only its own frames.
+VELMORA_WIDE inline void AddSidePartly(const WideRun& c, __m512i result, int32_t* sums,
+                                       uint32_t frames) {
+  const __mmask16 keepFirst = LaneMask(frames);
+  const __mmask16 keepSecond = LaneMask(frames > kHalf ? frames - kHalf : 0);
   const __m512i first = _mm512_madd_epi16(result, c.lowWordOnly);
   const __m512i second = _mm512_srai_epi32(result, 16);
   _mm512_mask_storeu_epi32(sums, keepFirst,
@@ -148,8 +164,9 @@ VELMORA_WIDE void MixWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
 
   uint32_t position = run.position;
   for (uint32_t done = 0; done < frames; done += kPass, position += kPass * step) {
-    const __m512i first = BiasedSamples(c, run.memory, position, posFirst);
-    const __m512i second = BiasedSamples(c, run.memory, position + kHalf * step, posSecond);
+    const Window window = WindowAt(run.memory, position);
+    const __m512i first = BiasedSamples(c, window, posFirst);
+    const __m512i second = BiasedSamples(c, window, posSecond);
     posFirst = _mm512_add_epi32(posFirst, passStep);
     posSecond = _mm512_add_epi32(posSecond, passStep);
     // Frame k's low half in word 2k, frame 16 + k's in word 2k + 1; likewise
@@ -158,11 +175,15 @@ VELMORA_WIDE void MixWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
     const __m512i high = _mm512_mask_blend_epi16(kOddWords, _mm512_srli_epi32(first, 16), second);
     const __mmask32 negative = _mm512_testn_epi16_mask(high, high);
 
-    const uint32_t left = frames - done;
-    const __mmask16 keepFirst = LaneMask(left);
-    const __mmask16 keepSecond = LaneMask(left > kHalf ? left - kHalf : 0);
-    AddSide(c, ScaleSide(c, 0, low, negative), sums.left + done, keepFirst, keepSecond);
-    AddSide(c, ScaleSide(c, 1, low, negative), sums.right + done, keepFirst, keepSecond);
+    const __m512i left = ScaleSide(c, 0, low, negative);
+    const __m512i right = ScaleSide(c, 1, low, negative);
+    if (frames - done >= kPass) {
+      AddSide(c, left, sums.left + done);
+      AddSide(c, right, sums.right + done);
+    } else {
+      AddSidePartly(c, left, sums.left + done, frames - done);
+      AddSidePartly(c, right, sums.right + done, frames - done);
+    }
   }
 }
 
