@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/sdl_audio_calls.h"
+
 namespace host {
 namespace {
 
@@ -24,8 +26,8 @@ SDL_AudioDeviceID OpenDevice(void* owner, SDL_AudioCallback callback, SDL_AudioS
   wanted.callback = callback;
   wanted.userdata = owner;
   const SDL_AudioDeviceID device =
-      SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device == 0) throw std::runtime_error(SDL_GetError());
+      SdlAudio().OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device == 0) throw std::runtime_error(SdlAudio().GetError());
   return device;
 }
 
@@ -40,12 +42,12 @@ AudioOutput::AudioOutput(uint32_t leadMicros)
       ring_(std::max<size_t>(size_t{rate_} * kRingMicros / 1000000, 2 * size_t{tooLongFrames_})),
       producerScratch_(2 * 4096),
       callbackScratch_(2 * size_t{bufferFrames_}) {
-  SDL_PauseAudioDevice(device_, 0);  // silence until the lead is queued
+  SdlAudio().PauseAudioDevice(device_, 0);  // silence until the lead is queued
 }
 
 AudioOutput::~AudioOutput() {
-  SDL_CloseAudioDevice(device_);  // waits for a callback that runs
-  if (stream_ != nullptr) SDL_FreeAudioStream(stream_);
+  SdlAudio().CloseAudioDevice(device_);  // waits for a callback that runs
+  if (stream_ != nullptr) SdlAudio().FreeAudioStream(stream_);
 }
 
 // --- producer ----------------------------------------------------------------
@@ -54,17 +56,17 @@ void AudioOutput::Samples(const int16_t* stereo, size_t frames, uint32_t rateHz)
   if (halted_ || frames == 0 || rateHz == 0) return;
   if (rateHz != streamRate_) ChangeStreamRate(rateHz);
   if (stream_ == nullptr) return;
-  SDL_AudioStreamPut(stream_, stereo, static_cast<int>(frames * kBytesPerFrame));
+  SdlAudio().AudioStreamPut(stream_, stereo, static_cast<int>(frames * kBytesPerFrame));
   DrainStream();
 }
 
 void AudioOutput::ChangeStreamRate(uint32_t rateHz) {
   if (stream_ != nullptr) {
-    SDL_AudioStreamFlush(stream_);  // what the old rate still holds goes out first
+    SdlAudio().AudioStreamFlush(stream_);  // what the old rate still holds goes out first
     DrainStream();
-    SDL_FreeAudioStream(stream_);
+    SdlAudio().FreeAudioStream(stream_);
   }
-  stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 2, static_cast<int>(rateHz), AUDIO_S16SYS, 2,
+  stream_ = SdlAudio().NewAudioStream(AUDIO_S16SYS, 2, static_cast<int>(rateHz), AUDIO_S16SYS, 2,
                                static_cast<int>(rate_));
   streamRate_ = rateHz;
 }
@@ -72,7 +74,7 @@ void AudioOutput::ChangeStreamRate(uint32_t rateHz) {
 void AudioOutput::DrainStream() {
   const int capacity = static_cast<int>(producerScratch_.size() * sizeof(int16_t));
   for (;;) {
-    const int bytes = SDL_AudioStreamGet(stream_, producerScratch_.data(), capacity);
+    const int bytes = SdlAudio().AudioStreamGet(stream_, producerScratch_.data(), capacity);
     if (bytes <= 0) return;
     const size_t frames = static_cast<size_t>(bytes) / kBytesPerFrame;
     dropped_ += frames - ring_.Push(producerScratch_.data(), frames);
@@ -80,15 +82,15 @@ void AudioOutput::DrainStream() {
 }
 
 void AudioOutput::Halt() {
-  SDL_LockAudioDevice(device_);  // the callback is not running while locked
+  SdlAudio().LockAudioDevice(device_);  // the callback is not running while locked
   ring_.Clear();
   waiting_ = true;
   {
     const std::lock_guard<std::mutex> lock(cursorMutex_);
     cursorValid_ = false;
   }
-  SDL_UnlockAudioDevice(device_);
-  if (stream_ != nullptr) SDL_AudioStreamClear(stream_);
+  SdlAudio().UnlockAudioDevice(device_);
+  if (stream_ != nullptr) SdlAudio().AudioStreamClear(stream_);
   halted_ = true;
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "host/quiet_stderr.h"
+#include "host/sdl_audio_calls.h"
 
 namespace host {
 namespace {
@@ -19,8 +20,8 @@ void OnInterrupt(int) { interrupted = 1; }
 std::unique_ptr<AudioOutput> OpenOutput(const std::string& program, bool& sdlAudio) {
   try {
     const QuietStderr quiet;
-    sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!sdlAudio) throw std::runtime_error(SDL_GetError());
+    sdlAudio = SdlAudio().InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!sdlAudio) throw std::runtime_error(SdlAudio().GetError());
     return std::make_unique<AudioOutput>();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: no audio device (%s); playing silent, timed by the host clock\n",
@@ -40,7 +41,7 @@ LiveAudio::LiveAudio(const std::string& program)
 LiveAudio::~LiveAudio() {
   std::signal(SIGINT, SIG_DFL);
   output_.reset();
-  if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (sdlAudio_) SdlAudio().QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool LiveAudio::Interrupted() const { return interrupted != 0; }

@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <bit>
 #include <stdexcept>
 #include <utility>
 
@@ -54,7 +55,15 @@ void WavWriter::Write(const int16_t* stereo, size_t frames) {
 void WavWriter::Flush() {
   if (pending_.empty()) return;
   const auto count = static_cast<sf_count_t>(pending_.size() / 2);
-  const bool written = sf_writef_short(file_, pending_.data(), count) == count;
+  bool written = false;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The file's own byte order: straight to the file, without the library's
+    // conversion buffer.
+    const auto bytes = static_cast<sf_count_t>(pending_.size() * sizeof(int16_t));
+    written = sf_write_raw(file_, pending_.data(), bytes) == bytes;
+  } else {
+    written = sf_writef_short(file_, pending_.data(), count) == count;
+  }
   pending_.clear();
   if (!written) throw Failure(path_, "cannot write WAV data", file_);
 }

@@ -31,22 +31,6 @@ void Gf1Chip::WriteData(uint16_t word) {
   if (ActiveVoices() != voicesBefore) Gf1RestartTimeline(timeline_);
 }
 
-void Gf1Chip::Out8(uint16_t port, uint8_t value) {
-  Gf1Global& g = state_.global;
-  switch (static_cast<uint16_t>(port - base_)) {
-    case kMixControl: g.mixControl = value; break;
-    case kAdlibControl: g.adlibControl = value; break;
-    case kAdlibData: g.adlibData = value; break;
-    case kIrqDmaLatch: g.irqDmaLatch = value; break;
-    case kVoiceSelect: g.voiceSelect = value; break;
-    case kRegisterSelect: g.registerSelect = value; break;
-    case kDataLow: g.dataLow = value; break;
-    case kDataHigh: WriteData(static_cast<uint16_t>(value << 8 | g.dataLow)); break;
-    case kDram: state_.memory[g.dramAddress & kGf1AddressMask] = value; break;
-    default: break;
-  }
-}
-
 uint8_t Gf1Chip::In8(uint16_t port) {
   const Gf1Global& g = state_.global;
   switch (static_cast<uint16_t>(port - base_)) {
@@ -58,12 +42,6 @@ uint8_t Gf1Chip::In8(uint16_t port) {
     case kDram: return state_.memory[g.dramAddress & kGf1AddressMask];
     default: return 0xFF;  // write-only latches read as an open bus
   }
-}
-
-void Gf1Chip::Out16(uint16_t port, uint16_t value) {
-  Out8(port, static_cast<uint8_t>(value));
-  const auto next = static_cast<uint16_t>(port + 1u);
-  if (Claims(next)) Out8(next, static_cast<uint8_t>(value >> 8));
 }
 
 uint16_t Gf1Chip::In16(uint16_t port) {

@@ -38,10 +38,30 @@ class Gf1Chip {
     return offset >= kVoiceSelect && offset <= kDram && offset != kDram - 1u;
   }
   uint8_t In8(uint16_t port);
-  void Out8(uint16_t port, uint8_t value);
+  // Inline, with the decode above: a song's samples reach the card through
+  // these a byte at a time.
+  void Out8(uint16_t port, uint8_t value) {
+    Gf1Global& g = state_.global;
+    switch (static_cast<uint16_t>(port - base_)) {
+      case kMixControl: g.mixControl = value; break;
+      case kAdlibControl: g.adlibControl = value; break;
+      case kAdlibData: g.adlibData = value; break;
+      case kIrqDmaLatch: g.irqDmaLatch = value; break;
+      case kVoiceSelect: g.voiceSelect = value; break;
+      case kRegisterSelect: g.registerSelect = value; break;
+      case kDataLow: g.dataLow = value; break;
+      case kDataHigh: WriteData(static_cast<uint16_t>(value << 8 | g.dataLow)); break;
+      case kDram: state_.memory[g.dramAddress & kGf1AddressMask] = value; break;
+      default: break;
+    }
+  }
   // A 16-bit access covers the port and the next one, low byte first.
   uint16_t In16(uint16_t port);
-  void Out16(uint16_t port, uint16_t value);
+  void Out16(uint16_t port, uint16_t value) {
+    Out8(port, static_cast<uint8_t>(value));
+    const auto next = static_cast<uint16_t>(port + 1u);
+    if (Claims(next)) Out8(next, static_cast<uint8_t>(value >> 8));
+  }
 
   // Renders every output frame that lies before `now` and hands the frames to
   // the sink. Called before each port access so that it lands at its moment.
