@@ -1,5 +1,6 @@
 #include "music/period_table.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -48,18 +49,19 @@ std::array<PeriodRow, kFinetuneRows> MakePeriodTable() {
 
 const std::array<PeriodRow, kFinetuneRows> PeriodTable = MakePeriodTable();
 
+// Periods fall from note to note, so the nearest lies on one side or the
+// other of where `period` would go; of equal periods the first counts.
 size_t NearestNote(const PeriodRow& row, uint16_t period) {
-  size_t best = 0;
-  uint32_t bestDistance = UINT32_MAX;
-  for (size_t note = 0; note < row.size(); ++note) {
-    const uint32_t distance =
-        row[note] > period ? uint32_t{row[note]} - period : uint32_t{period} - row[note];
-    if (distance < bestDistance) {
-      best = note;
-      bestDistance = distance;
-    }
-  }
-  return best;
+  const auto firstAtOrBelow = [&row](uint16_t value) {
+    return static_cast<size_t>(
+        std::partition_point(row.begin(), row.end(), [value](uint16_t p) { return p > value; }) -
+        row.begin());
+  };
+  const size_t below = firstAtOrBelow(period);
+  if (below == 0) return 0;
+  const uint16_t above = row[below - 1];
+  if (below == row.size() || above - period <= period - row[below]) return firstAtOrBelow(above);
+  return below;
 }
 
 }  // namespace velmora

@@ -28,7 +28,7 @@ inline uint16_t LowerPeriod(uint16_t finetuneRow) {
   return PeriodTable[FinetuneRowOf(finetuneRow)][kNotesPerRow - 1];
 }
 
-// The note of `row` whose period lies nearest `period` (the higher note on a tie).
+// The note of `row` whose period lies nearest `period` (the lower note on a tie).
 size_t NearestNote(const PeriodRow& row, uint16_t period);
 
 }  // namespace velmora

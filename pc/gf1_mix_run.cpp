@@ -194,18 +194,25 @@ __attribute__((target("avx512f,avx512bw"))) void ClipWide(const int32_t* left,
       _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
   const __m512i secondPairs =
       _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-  for (uint32_t i = 0; i < frames; i += kHalf) {
-    const uint32_t count = frames - i < kHalf ? frames - i : kHalf;
-    const __mmask16 keep = LaneMask(count);
-    const __m512i l = _mm512_maskz_loadu_epi32(keep, left + i);
-    const __m512i r = _mm512_maskz_loadu_epi32(keep, right + i);
-    const __mmask16 keepFirst = LaneMask(2 * count);
-    const __mmask16 keepSecond = LaneMask(count > 8 ? 2 * count - kHalf : 0);
-    _mm512_mask_cvtsepi32_storeu_epi16(stereo + 2 * i, keepFirst,
-                                       _mm512_permutex2var_epi32(l, firstPairs, r));
-    _mm512_mask_cvtsepi32_storeu_epi16(stereo + 2 * i + kHalf, keepSecond,
-                                       _mm512_permutex2var_epi32(l, secondPairs, r));
+  uint32_t i = 0;
+  for (; i + kHalf <= frames; i += kHalf) {
+    const __m512i l = _mm512_loadu_si512(left + i);
+    const __m512i r = _mm512_loadu_si512(right + i);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(stereo + 2 * i),
+                        _mm512_cvtsepi32_epi16(_mm512_permutex2var_epi32(l, firstPairs, r)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(stereo + 2 * i + kHalf),
+                        _mm512_cvtsepi32_epi16(_mm512_permutex2var_epi32(l, secondPairs, r)));
   }
+  if (i == frames) return;
+  const uint32_t count = frames - i;
+  const __mmask16 keep = LaneMask(count);
+  const __m512i l = _mm512_maskz_loadu_epi32(keep, left + i);
+  const __m512i r = _mm512_maskz_loadu_epi32(keep, right + i);
+  _mm512_mask_cvtsepi32_storeu_epi16(stereo + 2 * i, LaneMask(2 * count),
+                                     _mm512_permutex2var_epi32(l, firstPairs, r));
+  _mm512_mask_cvtsepi32_storeu_epi16(stereo + 2 * i + kHalf,
+                                     LaneMask(count > 8 ? 2 * count - kHalf : 0),
+                                     _mm512_permutex2var_epi32(l, secondPairs, r));
 }
 
 int16_t Clip(int32_t sum) {

@@ -55,6 +55,32 @@ TEST(PeriodTable, NearestNoteFindsTheClosestPeriod) {
   EXPECT_EQ(NearestNote(r, 0), kNotesPerRow - 1);
 }
 
+// The nearest note as the player always found it: a scan, the first of equally
+// near notes winning.
+size_t NearestNoteByScan(const PeriodRow& row, uint16_t period) {
+  size_t best = 0;
+  uint32_t bestDistance = UINT32_MAX;
+  for (size_t note = 0; note < row.size(); ++note) {
+    const uint32_t distance =
+        row[note] > period ? uint32_t{row[note]} - period : uint32_t{period} - row[note];
+    if (distance < bestDistance) {
+      best = note;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+TEST(PeriodTable, NearestNoteAgreesWithAScanForEveryRowAndPeriod) {
+  for (const PeriodRow& row : PeriodTable) {
+    for (uint32_t period = 0; period <= 0xFFFF; ++period) {
+      ASSERT_EQ(NearestNote(row, static_cast<uint16_t>(period)),
+                NearestNoteByScan(row, static_cast<uint16_t>(period)))
+          << "period " << period;
+    }
+  }
+}
+
 TEST(VibratoTable, IsHalfASineScaledTo255) {
   for (size_t i = 0; i < VibratoTable.size(); ++i) {
     EXPECT_EQ(VibratoTable[i], std::lround(255.0 * std::sin(M_PI * static_cast<double>(i) / 32.0)))
