@@ -22,7 +22,6 @@ constexpr uint32_t kPass = 32;  // frames per pass: two halves, one vector of 16
 constexpr uint32_t kWideMaxStep = 2048;
 constexpr uint32_t kWindowBytes = 128;
 constexpr uint32_t kMaxGain = 65535;
-constexpr uint32_t kWideMinFrames = 8;
 
 bool WideFits(const Gf1MixRun& run, uint32_t frames) {
   if (run.step > kWideMaxStep || run.left > kMaxGain || run.right > kMaxGain) return false;
@@ -221,18 +220,6 @@ int16_t Clip(int32_t sum) {
 
 }  // namespace
 
-void Gf1MixRunFramesScalar(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
-  uint32_t position = run.position;
-  const int64_t left = run.left;
-  const int64_t right = run.right;
-  for (uint32_t i = 0; i < frames; ++i) {
-    const int64_t s = Gf1Sample(run.memory, position);
-    sums.left[i] += Gf1ScaleSample(s, left);
-    sums.right[i] += Gf1ScaleSample(s, right);
-    position += run.step;
-  }
-}
-
 bool Gf1WideMixAvailable() {
   static const bool available = __builtin_cpu_supports("avx512f") &&
                                 __builtin_cpu_supports("avx512bw") &&
@@ -240,10 +227,8 @@ bool Gf1WideMixAvailable() {
   return available;
 }
 
-void Gf1MixRunFrames(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
-  // Voices in a loop shorter than a frame's step come here a frame at a time;
-  // a wide pass would cost more than it saves.
-  if (frames >= kWideMinFrames && Gf1WideMixAvailable() && WideFits(run, frames + kPass)) {
+void Gf1MixRunFramesWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
+  if (Gf1WideMixAvailable() && WideFits(run, frames + kPass)) {
     MixWide(run, sums, frames);
   } else {
     Gf1MixRunFramesScalar(run, sums, frames);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "pc/gf1_voice.h"
+
 namespace pc {
 
 // A sample is scaled by 512 and a gain by 65536; a full-scale byte (127) at
@@ -37,10 +39,33 @@ struct Gf1MixRun {
   uint32_t right;
 };
 
-void Gf1MixRunFrames(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames);
-
 // The same, frame by frame only: the reference the wide form is held to.
-void Gf1MixRunFramesScalar(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames);
+// Inline, as are the short stretches below: a voice whose volume ramps steps
+// every frame comes here a frame at a time.
+inline void Gf1MixRunFramesScalar(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
+  uint32_t position = run.position;
+  const int64_t left = run.left;
+  const int64_t right = run.right;
+  for (uint32_t i = 0; i < frames; ++i) {
+    const int64_t s = Gf1Sample(run.memory, position);
+    sums.left[i] += Gf1ScaleSample(s, left);
+    sums.right[i] += Gf1ScaleSample(s, right);
+    position += run.step;
+  }
+}
+
+// Eight frames or more, wide where this CPU and the stretch allow.
+void Gf1MixRunFramesWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames);
+
+inline void Gf1MixRunFrames(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
+  // A wide pass costs more than it saves on a few frames.
+  constexpr uint32_t kWideMinFrames = 8;
+  if (frames < kWideMinFrames) {
+    Gf1MixRunFramesScalar(run, sums, frames);
+  } else {
+    Gf1MixRunFramesWide(run, sums, frames);
+  }
+}
 
 // The sums clipped to 16 bits, interleaved left, right.
 void Gf1ClipSums(const int32_t* left, const int32_t* right, int16_t* stereo, uint32_t frames);

@@ -3,7 +3,7 @@
 # pair by pair in one run, and prints the ratio. openmpt123 is only a timing
 # reference: this script installs Debian's package itself (it is not a
 # dependency of the project) and never looks at what it renders.
-#   scripts/compare-openmpt.sh [BUILD_DIR] [PAIRS]      (default: build, 5)
+#   scripts/compare-openmpt.sh [BUILD_DIR] [PAIRS]      (default: build, 9)
 # Both write 16-bit stereo WAV at the rate velmora-mod renders (the card's rate
 # for the module's voices); openmpt123 keeps its other defaults. Each pair runs
 # the two back to back, the order alternating; the figure is the ratio of the
@@ -11,7 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-pairs=${2:-5}
+pairs=${2:-9}
 
 if ! command -v openmpt123 >/dev/null; then
   sudo=()
