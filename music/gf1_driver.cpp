@@ -65,7 +65,7 @@ void GfSetAddress(Machine& m, const GfState& s, uint8_t highRegister, uint32_t a
 }
 
 uint16_t GfAddressFromRegisters(uint16_t high, uint16_t low) {
-  return static_cast<uint16_t>(high << 7 | ((low >> 9) & 0x7Fu));
+  return static_cast<uint16_t>(uint32_t{high} << 7 | ((low >> 9) & 0x7Fu));
 }
 
 void GfInit(Machine& m, GfState& s) {

@@ -2,7 +2,9 @@
 
 // GCC 12 takes the intrinsics' deliberately undefined pass-through operands
 // for uninitialised reads.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include "pc/gf1_state.h"

@@ -13,7 +13,6 @@ namespace {
 constexpr size_t kMaxProblemsPerItem = 8;
 constexpr size_t kModuleHeader = 1084;
 constexpr size_t kModulePatternBytes = 3584;
-constexpr size_t kModuleSampleBytes = 473'560;
 
 uint16_t Little16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 int16_t LittleSigned16(std::span<const uint8_t> b, size_t at) { return static_cast<int16_t>(Little16(b, at)); }
