@@ -1,6 +1,12 @@
 #include "host/wav_writer.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <bit>
 #include <stdexcept>
@@ -24,8 +30,19 @@ WavWriter::WavWriter(std::string path, uint32_t rateHz) : path_(std::move(path))
   info.samplerate = static_cast<int>(rateHz);
   info.channels = 2;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  file_ = sf_open(path_.c_str(), SFM_WRITE, &info);
-  if (file_ == nullptr) throw Failure(path_, "cannot create WAV file", nullptr);
+  // Opened without truncating: an earlier render of the same length is
+  // overwritten in place, its pages in the system's cache reused rather than
+  // dropped and allocated again; whatever lies past the new end goes at Close().
+  descriptor_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (descriptor_ < 0) {
+    throw std::runtime_error(path_ + ": cannot create WAV file: " + std::strerror(errno));
+  }
+  file_ = sf_open_fd(descriptor_, SFM_WRITE, &info, SF_FALSE);
+  if (file_ == nullptr) {
+    close(descriptor_);
+    throw Failure(path_, "cannot create WAV file", nullptr);
+  }
+  dataStart_ = lseek(descriptor_, 0, SEEK_CUR);
 }
 
 WavWriter::~WavWriter() {
@@ -36,13 +53,28 @@ WavWriter::~WavWriter() {
     // Nobody is left to tell; Close() reports it.
   }
   sf_close(file_);
+  close(descriptor_);
 }
 
 void WavWriter::Close() {
   if (file_ == nullptr) return;
   Flush();
+  // Before the library finishes the header, which takes the file's length.
+  const bool cut = CutStaleTail();
   SNDFILE* file = std::exchange(file_, nullptr);
-  if (sf_close(file) != 0) throw Failure(path_, "cannot finish WAV file", nullptr);
+  const bool finished = sf_close(file) == 0;
+  close(descriptor_);
+  if (!finished) throw Failure(path_, "cannot finish WAV file", nullptr);
+  if (!cut) throw std::runtime_error(path_ + ": cannot finish WAV file: " + std::strerror(errno));
+}
+
+// An older, longer file's bytes past the new data end.
+bool WavWriter::CutStaleTail() const {
+  struct stat status {};
+  if (fstat(descriptor_, &status) != 0) return false;
+  if (!S_ISREG(status.st_mode) || dataStart_ < 0) return true;  // a device or pipe has no tail
+  const auto end = static_cast<off_t>(dataStart_ + static_cast<off_t>(framesWritten_ * 4));
+  return status.st_size <= end || ftruncate(descriptor_, end) == 0;
 }
 
 void WavWriter::Write(const int16_t* stereo, size_t frames) {

@@ -36,9 +36,12 @@ class WavWriter : public pc::AudioSink {
  private:
   void Write(const int16_t* stereo, size_t frames);
   void Flush();
+  bool CutStaleTail() const;
 
   std::string path_;
   uint32_t rateHz_;
+  int descriptor_ = -1;
+  long long dataStart_ = -1;  // where the samples begin, after the header
   sf_private_tag* file_ = nullptr;
   uint64_t framesWritten_ = 0;
   uint32_t otherRateHz_ = 0;  // rate of the last foreign block

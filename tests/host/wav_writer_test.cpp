@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,6 +68,33 @@ TEST_F(WavWriterTest, FramesAtAnotherRateKeepTheirDuration) {
   ASSERT_EQ(got.info.frames, 34300);
   EXPECT_EQ(got.stereo[2 * 17140], 1000);   // the step lies at half a second
   EXPECT_EQ(got.stereo[2 * 17160], -1000);
+}
+
+std::vector<char> Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An earlier file at the path is overwritten in place: longer or shorter, the
+// result is byte for byte what a fresh file gets, header lengths included.
+TEST_F(WavWriterTest, OverwritingAnOlderFileGivesTheSameBytesAsAFreshOne) {
+  std::vector<int16_t> frames(2 * 5000);
+  for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<int16_t>(i * 7919);
+  const auto write = [&] {
+    WavWriter w(path_, 34300);
+    w.Samples(frames.data(), 5000, 34300);
+    w.Close();
+  };
+  write();
+  const std::vector<char> fresh = Bytes(path_);
+  for (size_t older : {size_t{100}, fresh.size(), fresh.size() * 3}) {
+    {
+      std::ofstream stale(path_, std::ios::binary | std::ios::trunc);
+      stale << std::string(older, '\x5A');
+    }
+    write();
+    EXPECT_EQ(Bytes(path_), fresh) << "over an older file of " << older << " bytes";
+  }
 }
 
 TEST(WavWriter, FailureNamesTheFile) {
