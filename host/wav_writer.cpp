@@ -52,6 +52,7 @@ WavWriter::~WavWriter() {
   } catch (const std::runtime_error&) {
     // Nobody is left to tell; Close() reports it.
   }
+  CutStaleTail();
   sf_close(file_);
   close(descriptor_);
 }

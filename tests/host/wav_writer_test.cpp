@@ -80,20 +80,23 @@ std::vector<char> Bytes(const std::string& path) {
 TEST_F(WavWriterTest, OverwritingAnOlderFileGivesTheSameBytesAsAFreshOne) {
   std::vector<int16_t> frames(2 * 5000);
   for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<int16_t>(i * 7919);
-  const auto write = [&] {
+  const auto write = [&](bool close) {
     WavWriter w(path_, 34300);
     w.Samples(frames.data(), 5000, 34300);
-    w.Close();
+    if (close) w.Close();  // else the destructor finishes the file
   };
-  write();
+  write(true);
   const std::vector<char> fresh = Bytes(path_);
-  for (size_t older : {size_t{100}, fresh.size(), fresh.size() * 3}) {
-    {
-      std::ofstream stale(path_, std::ios::binary | std::ios::trunc);
-      stale << std::string(older, '\x5A');
+  for (bool close : {true, false}) {
+    for (size_t older : {size_t{100}, fresh.size(), fresh.size() * 3}) {
+      {
+        std::ofstream stale(path_, std::ios::binary | std::ios::trunc);
+        stale << std::string(older, '\x5A');
+      }
+      write(close);
+      EXPECT_EQ(Bytes(path_), fresh) << "over an older file of " << older << " bytes"
+                                     << (close ? "" : ", finished by the destructor");
     }
-    write();
-    EXPECT_EQ(Bytes(path_), fresh) << "over an older file of " << older << " bytes";
   }
 }
 
