@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "frame/machine_services.h"
 #include "pc/pc.h"
+#include "pc/vga.h"
 
 namespace pc {
 namespace {
@@ -240,6 +244,39 @@ TEST(Vga, TextModeShowsPrintedCharactersInTheFont) {
   for (uint32_t y = 0; y < 16; ++y) expected += static_cast<uint32_t>(__builtin_popcount(font.rows['A' * 16 + y]));
   EXPECT_EQ(lit, expected);
   EXPECT_GT(lit, 0u);
+}
+
+// Mode 13h writes, whole frames and odd stretches (wrapping the window too),
+// land byte for byte as chain-4 puts them, and leave the three unused bytes of
+// every four in each plane as they were.
+TEST(VgaChain4, ScreenWritesLandWhereChainFourPutsThem) {
+  std::mt19937 engine(7);
+  const auto random = [&engine] { return static_cast<uint32_t>(engine()); };
+  struct Case {
+    uint32_t offset, count;
+  };
+  std::vector<Case> cases = {{0, 64000}, {1, 64000}, {3, 200}, {0, 67}, {0, 66}, {62, 300},
+                             {65536 - 70, 200}, {65535, 5}, {65536 - 64 - 3, 140}};
+  for (int i = 0; i < 200; ++i) cases.push_back({random() % 65536u, random() % 700u});
+  Vga vga;
+  VgaSetMode(vga, 0x13);
+  for (const Case& c : cases) {
+    for (auto& plane : vga.planes) {
+      for (uint8_t& b : plane) b = static_cast<uint8_t>(random());
+    }
+    Vga expected = vga;
+    std::vector<uint8_t> source(c.count);
+    for (uint8_t& b : source) b = static_cast<uint8_t>(random());
+    for (uint32_t i = 0; i < c.count; ++i) {
+      const uint32_t o = (c.offset + i) & 0xFFFF;
+      expected.planes[o & 3][o & 0xFFFC] = source[i];
+    }
+    VgaScreenWrite(vga, c.offset, source.data(), c.count);
+    for (uint32_t p = 0; p < 4; ++p) {
+      ASSERT_EQ(vga.planes[p], expected.planes[p])
+          << "plane " << p << " after " << c.count << " bytes at " << c.offset;
+    }
+  }
 }
 
 }  // namespace
