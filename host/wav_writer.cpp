@@ -18,6 +18,7 @@ namespace {
 // The card delivers a few hundred frames at a time; the file gets them in
 // larger batches, one system call each.
 constexpr size_t kBatchFrames = 65536;
+constexpr uint64_t kBytesPerFrame = 2 * sizeof(int16_t);
 
 std::runtime_error Failure(const std::string& path, const char* what, SNDFILE* file) {
   return std::runtime_error(path + ": " + what + ": " + sf_strerror(file));
@@ -61,12 +62,14 @@ void WavWriter::Close() {
   if (file_ == nullptr) return;
   Flush();
   // Before the library finishes the header, which takes the file's length.
-  const bool cut = CutStaleTail();
+  const int cutError = CutStaleTail() ? 0 : errno;
   SNDFILE* file = std::exchange(file_, nullptr);
   const bool finished = sf_close(file) == 0;
   close(descriptor_);
   if (!finished) throw Failure(path_, "cannot finish WAV file", nullptr);
-  if (!cut) throw std::runtime_error(path_ + ": cannot finish WAV file: " + std::strerror(errno));
+  if (cutError != 0) {
+    throw std::runtime_error(path_ + ": cannot finish WAV file: " + std::strerror(cutError));
+  }
 }
 
 // An older, longer file's bytes past the new data end.
@@ -74,7 +77,7 @@ bool WavWriter::CutStaleTail() const {
   struct stat status {};
   if (fstat(descriptor_, &status) != 0) return false;
   if (!S_ISREG(status.st_mode) || dataStart_ < 0) return true;  // a device or pipe has no tail
-  const auto end = static_cast<off_t>(dataStart_ + static_cast<off_t>(framesWritten_ * 4));
+  const auto end = static_cast<off_t>(dataStart_ + static_cast<off_t>(framesWritten_ * kBytesPerFrame));
   return status.st_size <= end || ftruncate(descriptor_, end) == 0;
 }
 

@@ -60,7 +60,7 @@ struct WideRun {
   __m512i unsign;        // a signed byte b as b + 128
   __m512i gain[2];       // left, right
   __m512i negativeAdd[2];
-  __m512i halfRange[2];  // 32768
+  __m512i halfRange[2];  // 32768, taken off a negative sample's average (0 on a silent side)
   __m512i lowWordOnly;   // (1, 0): a multiply-add that sign-extends the low word
 };
 
