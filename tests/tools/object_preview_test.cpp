@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "frame/asset_items.h"
+#include "tests/app/run_program.h"
 #include "tests/tools/built_asset_file.h"
 #include "tools/asset_extract.h"
 #include "tools/asset_file_io.h"
@@ -27,10 +28,11 @@ constexpr uint32_t kWaterTexture = 1'365'507;
 constexpr uint32_t kWaterBackground = 1'697'077;
 constexpr uint32_t kPulseBackground = 977'628;
 
+// ctest runs each test in a process of its own, two at a time: every process
+// keeps its files (the asset file first) in a folder of its own.
 fs::path Scratch(const std::string& name) {
-  const fs::path dir = fs::path(VELMORA_BINARY_DIR) / "object_preview_test";
-  fs::create_directories(dir);
-  return dir / name;
+  static const velmora::testing::ScratchDir folder("object_preview");
+  return folder.path() / name;
 }
 
 // The built default file, written once so that the command's path is taken.
