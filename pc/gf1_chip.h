@@ -35,7 +35,7 @@ class Gf1Chip {
       return offset == kMixControl || offset == kAdlibControl || offset == kAdlibData ||
              offset == kIrqDmaLatch;
     }
-    return offset >= kVoiceSelect && offset <= kDram && offset != kDram - 1u;
+    return offset >= kVoiceSelect && offset <= kDram && offset != kDram - 1u;  // 106h is not the card's
   }
   uint8_t In8(uint16_t port);
   // Inline, with the decode above: a song's samples reach the card through

@@ -39,9 +39,9 @@ struct Gf1MixRun {
   uint32_t right;
 };
 
-// The same, frame by frame only: the reference the wide form is held to.
-// Inline, as are the short stretches below: a voice whose volume ramps steps
-// every frame comes here a frame at a time.
+// A run's frames, frame by frame: the reference the wide form is held to.
+// Inline, as is the choice below: a voice whose volume ramps steps every frame
+// comes here a frame at a time.
 inline void Gf1MixRunFramesScalar(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
   uint32_t position = run.position;
   const int64_t left = run.left;
@@ -57,6 +57,7 @@ inline void Gf1MixRunFramesScalar(const Gf1MixRun& run, Gf1Sums sums, uint32_t f
 // Eight frames or more, wide where this CPU and the stretch allow.
 void Gf1MixRunFramesWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames);
 
+// A run's frames, wide or frame by frame, the same bits either way.
 inline void Gf1MixRunFrames(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
   // A wide pass costs more than it saves on a few frames.
   constexpr uint32_t kWideMinFrames = 8;

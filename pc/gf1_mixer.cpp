@@ -38,7 +38,7 @@ uint32_t FramesToEnd(uint32_t position, uint32_t end, uint32_t step, uint32_t li
 }
 
 // A forward voice, the common case, kept tight: the frames before the end are
-// counted first, so the loop over them has no test at all. Positions stay
+// counted first and mixed as one run, with no end test inside. Positions stay
 // below 2^30 and steps below 2^16: the sums never wrap.
 void MixForward(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, Gf1Sums sums,
                 uint32_t frames) {
