@@ -35,7 +35,8 @@ class Gf1Chip {
       return offset == kMixControl || offset == kAdlibControl || offset == kAdlibData ||
              offset == kIrqDmaLatch;
     }
-    return offset >= kVoiceSelect && offset <= kDram && offset != kDram - 1u;  // 106h is not the card's
+    // 102h..107h, but for 106h, which is not the card's.
+    return offset >= kVoiceSelect && offset <= kDram && offset != kDram - 1u;
   }
   uint8_t In8(uint16_t port);
   // Inline, with the decode above: a song's samples reach the card through
