@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame/asset_items.h"
+#include "services/asset_items.h"
 #include "music/module_check.h"
 #include "render3d/object_format.h"
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/asset_builder.h"
-#include "tools/asset_check.h"
-#include "tools/asset_extract.h"
-#include "tools/asset_file_io.h"
-#include "tools/asset_list.h"
-#include "tools/asset_pack.h"
-#include "tools/object_preview.h"
+#include "default_show/asset_builder.h"
+#include "assets/asset_check.h"
+#include "assets/asset_extract.h"
+#include "assets/asset_file_io.h"
+#include "assets/asset_list.h"
+#include "assets/asset_pack.h"
+#include "assets/object_preview.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "app/asset_preflight.h"
-#include "frame/entry.h"
+#include "demo/run_demo.h"
 #include "host/headless_recorder.h"
 #include "host/key_sources.h"
 #include "host/tee_sink.h"
@@ -187,7 +187,7 @@ int RunHeadless(const Options& options, const std::string& assetPath) {
   machine.SetAudioSink(sound ? static_cast<pc::AudioSink*>(sound.get()) : wav.get());
 
   velmora::DemoState state;
-  state.frame.arena = velmora::ArenaFromLayout(machine.Memory());
+  state.services.arena = velmora::ArenaFromLayout(machine.Memory());
   int status = 0;
   const auto hostStart = std::chrono::steady_clock::now();
   try {
@@ -248,7 +248,7 @@ int RunWindowed(const Options& options, const std::string& assetPath) {
     session.Attach(machine, video ? static_cast<pc::PcHost*>(video.get()) : recorder.get(),
                    sound ? static_cast<pc::AudioSink*>(sound.get()) : wav.get());
     velmora::DemoState state;
-    state.frame.arena = velmora::ArenaFromLayout(machine.Memory());
+    state.services.arena = velmora::ArenaFromLayout(machine.Memory());
     int result = 0;
     try {
       result = velmora::RunDemo(machine, state);

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "frame/frame_state.h"
+#include "services/service_state.h"
 #include "host/live_audio.h"
 #include "host/wav_writer.h"
 #include "music/gf1_driver.h"
@@ -149,10 +149,10 @@ int Play(const Options& options, uint16_t channels) {
   pc::Pc machine(config);
   machine.SetAudioSink(live ? live->Sink() : wav.get());
 
-  velmora::FrameState frame;
-  frame.arena = velmora::ArenaFromLayout(machine.Memory());
-  velmora::ArenaAllocLow(frame.arena, velmora::kTransferBufferSize, frame.files.transferBuffer);
-  frame.files.transferBufferSize = velmora::kTransferBufferSize;
+  velmora::ServiceState services;
+  services.arena = velmora::ArenaFromLayout(machine.Memory());
+  velmora::ArenaAllocLow(services.arena, velmora::kTransferBufferSize, services.files.transferBuffer);
+  services.files.transferBufferSize = velmora::kTransferBufferSize;
 
   auto player = std::make_unique<velmora::PlayerState>();
   player->GusEnabled = 1;
@@ -171,7 +171,7 @@ int Play(const Options& options, uint16_t channels) {
     velmora::GfWrite8(machine, player->card, velmora::kGfActiveVoices,
                       static_cast<uint8_t>(0xC0u | (channels - 1u)));
   }
-  if (!velmora::LoadModule(machine, frame, *player, kDosName, 0)) {
+  if (!velmora::LoadModule(machine, services, *player, kDosName, 0)) {
     Fail(velmora::LoadProblemLine(*player, options.module, 0));
     return kExitUsage;
   }

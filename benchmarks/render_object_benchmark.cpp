@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "render3d/renderer.h"
-#include "tools/meshes.h"
+#include "default_show/meshes.h"
 
 namespace velmora {
 namespace {

@@ -7,16 +7,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame/machine_services.h"
+#include "services/machine_services.h"
 #include "pc/pc.h"
 #include "scenes/embossed_relief.h"
 #include "scenes/polar_flows.h"
 #include "scenes/polar_whirl.h"
 #include "scenes/refraction.h"
 #include "scenes/water_surface.h"
-#include "tools/default_pictures.h"
-#include "tools/height_maps.h"
-#include "tools/polar_map.h"
+#include "default_show/default_pictures.h"
+#include "default_show/height_maps.h"
+#include "default_show/polar_map.h"
 
 namespace velmora {
 namespace {

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/asset_items.h"
-#include "frame/pictures.h"
+#include "services/asset_items.h"
+#include "services/pictures.h"
 #include "music/module_check.h"
 #include "render3d/object_format.h"
-#include "tools/asset_builder.h"
-#include "tools/asset_check.h"
-#include "tools/asset_list.h"
+#include "default_show/asset_builder.h"
+#include "assets/asset_check.h"
+#include "assets/asset_list.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "frame/frame_state.h"
-#include "fuzz/fuzz_machine.h"
+#include "services/service_state.h"
+#include "fuzz_machine.h"
 #include "music/gf1_driver.h"
 #include "music/module_loader.h"
 #include "music/player.h"
@@ -30,10 +30,10 @@ struct PlaySettings {
 
 // Returns whether the module loaded. A refusal must come with its line.
 inline bool LoadAndPlay(FuzzMachine& machine, const PlaySettings& settings) {
-  FrameState frame;
-  frame.arena = ArenaFromLayout(machine.Memory());
-  ArenaAllocLow(frame.arena, kTransferBufferSize, frame.files.transferBuffer);
-  frame.files.transferBufferSize = kTransferBufferSize;
+  ServiceState services;
+  services.arena = ArenaFromLayout(machine.Memory());
+  ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
+  services.files.transferBufferSize = kTransferBufferSize;
 
   auto player = std::make_unique<PlayerState>();
   player->GusEnabled = settings.gusEnabled;
@@ -46,7 +46,7 @@ inline bool LoadAndPlay(FuzzMachine& machine, const PlaySettings& settings) {
     GfWrite8(machine, player->card, kGfActiveVoices,
              static_cast<uint8_t>(0xC0u | (settings.channels - 1u)));
   }
-  if (!LoadModule(machine, frame, *player, settings.fileName, settings.moduleOffset)) {
+  if (!LoadModule(machine, services, *player, settings.fileName, settings.moduleOffset)) {
     if (LoadProblemLine(*player, "module", settings.moduleOffset).empty()) std::abort();
     return false;
   }

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "pc/clock.h"
 #include "pc/gf1_chip.h"
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <variant>
 
-#include "fuzz/bounded_play.h"
+#include "bounded_play.h"
 #include "music/module_check.h"
 #include "music/module_signature.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/asset_items.h"
-#include "frame/pictures.h"
+#include "services/asset_items.h"
+#include "services/pictures.h"
 #include "music/module_check.h"
-#include "tests/music/test_module.h"
-#include "tools/asset_builder.h"
+#include "support/test_module.h"
+#include "default_show/asset_builder.h"
 
 namespace {
 

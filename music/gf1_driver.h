@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 
 namespace velmora {
 

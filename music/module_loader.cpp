@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "frame/file_access.h"
-#include "frame/memory_arena.h"
+#include "services/file_access.h"
+#include "services/memory_arena.h"
 #include "music/gf1_driver.h"
 
 namespace velmora {
@@ -45,14 +45,14 @@ void CopySong(ModuleState& module) {
 
 // Reads each sample through the one buffer, gives it its card address and,
 // with music on, sends it to the card.
-void LoadSamples(Machine& machine, FrameState& frame, PlayerState& player, uint32_t buffer) {
+void LoadSamples(Machine& machine, ServiceState& services, PlayerState& player, uint32_t buffer) {
   ModuleState& module = player.module;
   uint8_t* bytes = machine.Linear(buffer);
   uint32_t cardAddress = 0;
   for (size_t i = 0; i < kSampleCount; ++i) {
     SampleEntry entry = SampleFromHeader(module.header, i);
     if (entry.length != 0) {
-      FileRead(machine, frame.files, bytes, entry.length);
+      FileRead(machine, services.files, bytes, entry.length);
       entry.dramStart = cardAddress;
       cardAddress += entry.length;
       if (player.GusEnabled == 1) GfUpload(machine, player.card, entry.dramStart, bytes, entry.length);
@@ -63,17 +63,17 @@ void LoadSamples(Machine& machine, FrameState& frame, PlayerState& player, uint3
 
 }  // namespace
 
-bool LoadModule(Machine& machine, FrameState& frame, PlayerState& player, const char* name,
+bool LoadModule(Machine& machine, ServiceState& services, PlayerState& player, const char* name,
                 uint32_t offset) {
   ModuleState& module = player.module;
   module.problem.reset();
-  if (FileOpen(machine, frame.files, name).failed) return Refuse(module, 0, "cannot be opened");
-  if (FileSeek(machine, frame.files, offset, kSeekFromStart).failed) {
+  if (FileOpen(machine, services.files, name).failed) return Refuse(module, 0, "cannot be opened");
+  if (FileSeek(machine, services.files, offset, kSeekFromStart).failed) {
     return Refuse(module, 0, "cannot be positioned at the module");
   }
-  FileRead(machine, frame.files, module.header.data(), kModuleHeaderSize);
+  FileRead(machine, services.files, module.header.data(), kModuleHeaderSize);
   if (auto problem = CheckModuleHeader(module.header, player.ChannelCount)) {
-    FileClose(machine, frame.files);
+    FileClose(machine, services.files);
     module.problem = std::move(problem);
     return false;
   }
@@ -81,25 +81,25 @@ bool LoadModule(Machine& machine, FrameState& frame, PlayerState& player, const 
 
   const ModuleLayout layout = LayoutOf(module.header, player.ChannelCount);
   uint32_t patterns = 0;
-  if (!ArenaAllocLow(frame.arena, layout.patternBytes, patterns)) {
-    FileClose(machine, frame.files);
+  if (!ArenaAllocLow(services.arena, layout.patternBytes, patterns)) {
+    FileClose(machine, services.files);
     return Refuse(module, kOrderListOffset,
                   "the order list names " + std::to_string(layout.patternCount) +
                       " patterns, whose " + std::to_string(layout.patternBytes) +
                       " bytes do not fit in the free low memory");
   }
-  FileRead(machine, frame.files, machine.Linear(patterns), layout.patternBytes);
+  FileRead(machine, services.files, machine.Linear(patterns), layout.patternBytes);
   module.PatternData = patterns;
   module.patternBytes = layout.patternBytes;
 
   uint32_t buffer = 0;
-  if (!ArenaAllocHigh(frame.arena, kSampleBufferBytes, buffer)) {
-    FileClose(machine, frame.files);
+  if (!ArenaAllocHigh(services.arena, kSampleBufferBytes, buffer)) {
+    FileClose(machine, services.files);
     return Refuse(module, SampleHeaderOffset(0),
                   "no high memory is left for the 65535-byte sample buffer");
   }
-  LoadSamples(machine, frame, player, buffer);
-  if (FileClose(machine, frame.files).failed) return Refuse(module, 0, "cannot be closed");
+  LoadSamples(machine, services, player, buffer);
+  if (FileClose(machine, services.files).failed) return Refuse(module, 0, "cannot be closed");
   return true;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "pc/clock.h"
 #include "pc/dos_files.h"
 #include "pc/gf1_chip.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "pc/clock.h"
 #include "pc/vga_presenter.h"
 

@@ -1,11 +1,11 @@
 #include "scenes/asset_load.h"
 
-#include "frame/file_access.h"
+#include "services/file_access.h"
 
 namespace velmora {
 
 void LoadAsset(SceneContext& context, uint32_t offset, std::initializer_list<AssetRead> reads) {
-  FileState& files = context.frame.files;
+  FileState& files = context.services.files;
   FileOpen(context.machine, files, kSceneAssetFile);
   FileSeek(context.machine, files, offset, 0);
   for (const AssetRead& read : reads) FileRead(context.machine, files, read.destination, read.count);
@@ -14,7 +14,7 @@ void LoadAsset(SceneContext& context, uint32_t offset, std::initializer_list<Ass
 
 uint32_t SceneAlloc(SceneContext& context, uint32_t size) {
   uint32_t address = 0;
-  ArenaAlloc(context.frame.arena, size, address);
+  ArenaAlloc(context.services.arena, size, address);
   return address;
 }
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "frame/asset_items.h"
+#include "services/asset_items.h"
 #include "scenes/scene_context.h"
 
 namespace velmora {

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/machine_services.h"
-#include "frame/pictures.h"
+#include "services/machine_services.h"
+#include "services/pictures.h"
 #include "render3d/trig_tables.h"
 #include "scenes/asset_load.h"
-#include "scenes/scene_list.h"
 #include "scenes/screen_bytes.h"
 
 namespace velmora {

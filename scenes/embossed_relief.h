@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "scenes/scene_context.h"
 
 namespace velmora {
@@ -77,5 +77,8 @@ void FadeStep(Machine& machine, ReliefState& state);
 
 // The whole scene on the given variables; returns after eight SyncFlag events.
 void RunEmbossedRelief(SceneContext& context, ReliefState& state);
+
+// The scene as the demo runs it, on the program's own state.
+void EmbossedRelief(SceneContext& context);
 
 }  // namespace velmora

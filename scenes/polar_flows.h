@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "scenes/scene_context.h"
 
 namespace velmora {
@@ -46,5 +46,8 @@ void DrawTunnelFrame(Machine& machine, const uint8_t* texels, const uint8_t* pol
 
 // The whole scene on the given phase; returns after five SyncFlag events.
 void RunPolarFlows(SceneContext& context, FlowState& state);
+
+// The scene as the demo runs it, on the program's own state.
+void PolarFlows(SceneContext& context);
 
 }  // namespace velmora

@@ -1,10 +1,9 @@
 #include "scenes/polar_whirl.h"
 
-#include "frame/machine_services.h"
-#include "frame/pictures.h"
+#include "services/machine_services.h"
+#include "services/pictures.h"
 #include "scenes/asset_load.h"
 #include "scenes/polar_map_reader.h"
-#include "scenes/scene_list.h"
 #include "scenes/screen_bytes.h"
 
 namespace velmora {

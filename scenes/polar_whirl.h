@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "scenes/scene_context.h"
 
 namespace velmora {
@@ -32,5 +32,8 @@ void DrawWhirlFrame(Machine& machine, const uint8_t* texels, const uint8_t* pola
 
 // The whole scene on the given counters; returns after one SyncFlag event.
 void RunPolarWhirl(SceneContext& context, WhirlState& state);
+
+// The scene as the demo runs it, on the program's own state.
+void PolarWhirl(SceneContext& context);
 
 }  // namespace velmora

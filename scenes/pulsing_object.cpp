@@ -3,12 +3,11 @@
 #include <cstring>
 #include <span>
 
-#include "frame/machine_services.h"
-#include "frame/pictures.h"
+#include "services/machine_services.h"
+#include "services/pictures.h"
 #include "render3d/object_format.h"
 #include "scenes/asset_load.h"
 #include "scenes/pulse_wave.h"
-#include "scenes/scene_list.h"
 
 namespace velmora {
 namespace {

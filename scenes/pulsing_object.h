@@ -47,4 +47,7 @@ void PlacePulseObject(const PulseState& state, const PulseBuffers& buffers, Rend
 // with NoOpTick back in TickHook.
 void RunPulsingObject(SceneContext& context, PulseState& state, SceneRenderer& renderer);
 
+// The scene as the demo runs it, on the program's own state.
+void PulsingObject(SceneContext& context);
+
 }  // namespace velmora

@@ -2,15 +2,15 @@
 // the player's SyncFlag and TickHook.
 #pragma once
 
-#include "frame/frame_state.h"
-#include "frame/machine.h"
+#include "services/service_state.h"
+#include "machine/machine.h"
 #include "music/player.h"
 
 namespace velmora {
 
 struct SceneContext {
   Machine& machine;
-  FrameState& frame;
+  ServiceState& services;
   PlayerState& player;
 };
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 
 namespace velmora {
 

@@ -3,12 +3,11 @@
 #include <cstring>
 #include <span>
 
-#include "frame/machine_services.h"
-#include "frame/pictures.h"
+#include "services/machine_services.h"
+#include "services/pictures.h"
 #include "render3d/object_format.h"
 #include "scenes/asset_load.h"
 #include "scenes/refraction.h"
-#include "scenes/scene_list.h"
 
 namespace velmora {
 namespace {
@@ -29,13 +28,13 @@ WaterState programWater;
 
 uint32_t AllocLow(SceneContext& context, uint32_t size) {
   uint32_t address = 0;
-  ArenaAllocLow(context.frame.arena, size, address);
+  ArenaAllocLow(context.services.arena, size, address);
   return address;
 }
 
 uint32_t AllocHigh(SceneContext& context, uint32_t size) {
   uint32_t address = 0;
-  ArenaAllocHigh(context.frame.arena, size, address);
+  ArenaAllocHigh(context.services.arena, size, address);
   return address;
 }
 

@@ -63,4 +63,7 @@ void RippleFrame(WaterState& state, const WaterBuffers& buffers);
 // end of a frame, with NoOpTick back in TickHook.
 void RunWaterRipples(SceneContext& context, WaterState& state, SceneRenderer& renderer);
 
+// The scene as the demo runs it, on the program's own state.
+void WaterRipples(SceneContext& context);
+
 }  // namespace velmora

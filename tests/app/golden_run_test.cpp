@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace velmora::testing {
 namespace {

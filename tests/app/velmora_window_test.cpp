@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace velmora::testing {
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/entry.h"
+#include "demo/run_demo.h"
 #include "music/module_loader.h"
 #include "pc/pc.h"
-#include "tools/asset_builder.h"
-#include "tools/song_composer.h"
+#include "default_show/asset_builder.h"
+#include "default_show/song_composer.h"
 
 namespace velmora {
 namespace {
@@ -79,16 +79,16 @@ class DefaultSong : public ::testing::Test {
     pc::Pc machine(config);
     Listener listener;
     machine.SetHost(&listener);
-    FrameState frame;
-    frame.arena = ArenaFromLayout(machine.Memory());
-    ArenaAllocLow(frame.arena, kTransferBufferSize, frame.files.transferBuffer);
-    frame.files.transferBufferSize = kTransferBufferSize;
+    ServiceState services;
+    services.arena = ArenaFromLayout(machine.Memory());
+    ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
+    services.files.transferBufferSize = kTransferBufferSize;
     auto player = std::make_unique<PlayerState>();
     player->GusEnabled = gusEnabled;
     player->MasterVolume = 45;
     player->ChannelCount = kChannels;
     PlayerInit(machine, *player);
-    EXPECT_TRUE(LoadModule(machine, frame, *player, kAssetFileName, kModuleOffset))
+    EXPECT_TRUE(LoadModule(machine, services, *player, kAssetFileName, kModuleOffset))
         << LoadProblemLine(*player, kAssetFileName, kModuleOffset);
     listener.player = player.get();
     player->TickHook = &Listener::Hook;

@@ -9,7 +9,7 @@
 #include "music/gf1_tables.h"
 #include "music/period_table.h"
 #include "music/replay.h"
-#include "tests/music/replay_test_machine.h"
+#include "replay_test_machine.h"
 
 namespace velmora {
 namespace {

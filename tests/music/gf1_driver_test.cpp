@@ -6,7 +6,7 @@
 #include "music/gf1_driver.h"
 #include "music/gf1_tables.h"
 #include "pc/gf1_chip.h"
-#include "tests/music/gf1_port_log.h"
+#include "gf1_port_log.h"
 
 namespace velmora {
 namespace {

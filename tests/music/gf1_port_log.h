@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "pc/gf1_chip.h"
 
 namespace velmora::gf1test {

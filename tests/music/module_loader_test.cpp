@@ -11,8 +11,8 @@
 #include "music/module_loader.h"
 #include "music/module_signature.h"
 #include "pc/pc.h"
-#include "tests/frame/recording_machine.h"
-#include "tests/music/test_module.h"
+#include "support/recording_machine.h"
+#include "support/test_module.h"
 
 namespace velmora {
 namespace {
@@ -52,15 +52,15 @@ class ModuleLoader : public ::testing::Test {
     config.files["MODULE.BIN"] = path_.string();
     pc::Pc pc(config);
     testing::RecordingMachine machine(pc);
-    FrameState frame;
-    frame.arena = ArenaFromLayout(machine.Memory());
-    ArenaAllocLow(frame.arena, kTransferBufferSize, frame.files.transferBuffer);
-    frame.files.transferBufferSize = kTransferBufferSize;
+    ServiceState services;
+    services.arena = ArenaFromLayout(machine.Memory());
+    ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
+    services.files.transferBufferSize = kTransferBufferSize;
     Run run{};
     run.player.GusEnabled = gusEnabled;
     run.player.ChannelCount = channels;
     PlayerInit(machine, run.player);
-    run.ok = LoadModule(machine, frame, run.player, "module.bin", kOffset);
+    run.ok = LoadModule(machine, services, run.player, "module.bin", kOffset);
     run.reads = machine.reads;
     run.card = pc.GetGf1().State().memory;
     run.problem = LoadProblemLine(run.player, "module.bin", kOffset);
@@ -189,9 +189,9 @@ TEST_F(ModuleLoader, WhatCannotBePlayedIsRefusedWithALine) {
 TEST_F(ModuleLoader, AMissingFileIsAFailure) {
   PlayerState player;
   pc::Pc pc(pc::PcConfig{});
-  FrameState frame;
-  frame.arena = ArenaFromLayout(pc.Memory());
-  EXPECT_FALSE(LoadModule(pc, frame, player, "nothere.mod", 10));
+  ServiceState services;
+  services.arena = ArenaFromLayout(pc.Memory());
+  EXPECT_FALSE(LoadModule(pc, services, player, "nothere.mod", 10));
   EXPECT_EQ(LoadProblemLine(player, "nothere.mod", 10), "nothere.mod: offset 10: cannot be opened");
 }
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "pc/gf1_chip.h"
-#include "tests/music/gf1_port_log.h"
+#include "gf1_port_log.h"
 
 namespace velmora::musictest {
 

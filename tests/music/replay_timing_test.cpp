@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "music/replay.h"
-#include "tests/music/replay_test_machine.h"
-#include "tests/music/test_module.h"
+#include "replay_test_machine.h"
+#include "support/test_module.h"
 
 namespace velmora {
 namespace {

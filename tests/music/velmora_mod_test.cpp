@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "music/gf1_tables.h"
-#include "tests/app/run_program.h"
-#include "tests/music/test_module.h"
+#include "support/run_program.h"
+#include "support/test_module.h"
 
 namespace velmora {
 namespace {

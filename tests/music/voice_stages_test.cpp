@@ -11,7 +11,7 @@
 #include "music/gf1_tables.h"
 #include "music/voice_stages.h"
 #include "pc/gf1_chip.h"
-#include "tests/music/replay_test_machine.h"
+#include "replay_test_machine.h"
 
 namespace velmora {
 namespace {

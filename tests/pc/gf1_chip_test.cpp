@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pc/gf1_chip.h"
-#include "tests/pc/gf1_test_support.h"
+#include "gf1_test_support.h"
 
 namespace pc {
 namespace {

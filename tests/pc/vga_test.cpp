@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "frame/machine_services.h"
+#include "services/machine_services.h"
 #include "pc/pc.h"
 #include "pc/vga.h"
 

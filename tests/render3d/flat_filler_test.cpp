@@ -6,7 +6,7 @@
 #include <array>
 #include <map>
 
-#include "tests/render3d/test_frame.h"
+#include "test_frame.h"
 
 namespace velmora {
 namespace {

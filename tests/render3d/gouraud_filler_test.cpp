@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/render3d/test_frame.h"
+#include "test_frame.h"
 
 namespace velmora {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "render3d/object_format.h"
-#include "tests/render3d/test_objects.h"
+#include "support/test_objects.h"
 
 namespace velmora {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "render3d/renderer.h"
-#include "tests/render3d/test_frame.h"
-#include "tests/render3d/test_objects.h"
+#include "test_frame.h"
+#include "support/test_objects.h"
 
 namespace velmora {
 namespace {

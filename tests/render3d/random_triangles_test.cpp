@@ -10,8 +10,8 @@
 #include "render3d/flat_filler.h"
 #include "render3d/gouraud_filler.h"
 #include "render3d/texture_filler.h"
-#include "tests/render3d/test_frame.h"
-#include "tests/render3d/test_objects.h"
+#include "test_frame.h"
+#include "support/test_objects.h"
 
 namespace velmora {
 namespace {

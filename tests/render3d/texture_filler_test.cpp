@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "tests/render3d/test_frame.h"
-#include "tests/render3d/test_objects.h"
+#include "test_frame.h"
+#include "support/test_objects.h"
 
 namespace velmora {
 namespace {

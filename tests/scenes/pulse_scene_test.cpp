@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "scenes/pulsing_object.h"
-#include "tests/render3d/test_objects.h"
+#include "support/test_objects.h"
 #include "tick_scene_harness.h"
 
 namespace velmora {

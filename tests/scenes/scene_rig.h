@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/asset_items.h"
-#include "frame/frame_state.h"
-#include "frame/pictures.h"
+#include "services/asset_items.h"
+#include "services/service_state.h"
+#include "services/pictures.h"
 #include "host/png_writer.h"
 #include "music/player.h"
 #include "pc/pc.h"
@@ -162,9 +162,9 @@ class SceneRig {
  public:
   explicit SceneRig(const std::string& assetPath) : machine(Config(assetPath)) {
     machine.SetHost(&shown);
-    frame.arena = ArenaFromLayout(machine.Memory());
-    ArenaAllocLow(frame.arena, kTransferBufferSize, frame.files.transferBuffer);
-    frame.files.transferBufferSize = kTransferBufferSize;
+    services.arena = ArenaFromLayout(machine.Memory());
+    ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
+    services.files.transferBufferSize = kTransferBufferSize;
   }
 
   // Millisecond ticks from now on; SyncFlag := 1 at each listed tick.
@@ -177,9 +177,9 @@ class SceneRig {
   }
 
   pc::Pc machine;
-  FrameState frame;
+  ServiceState services;
   PlayerState player;
-  SceneContext context{machine, frame, player};
+  SceneContext context{machine, services, player};
   ShownFrames shown;
   std::vector<uint32_t> schedule;
   uint32_t milliseconds = 0;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/asset_items.h"
-#include "frame/frame_state.h"
-#include "frame/memory_arena.h"
+#include "services/asset_items.h"
+#include "services/service_state.h"
+#include "services/memory_arena.h"
 #include "music/player.h"
 #include "pc/pc.h"
 #include "render3d/object_format.h"
@@ -115,9 +115,9 @@ class TickSceneHarness {
   TickSceneHarness(const std::string& assetPath, std::vector<uint32_t> syncAt)
       : machine_(Config(assetPath)), syncAt_(std::move(syncAt)) {
     std::sort(syncAt_.begin(), syncAt_.end());
-    frame.arena = ArenaFromLayout(machine_.Memory());
-    ArenaAllocLow(frame.arena, kTransferBufferSize, frame.files.transferBuffer);
-    frame.files.transferBufferSize = kTransferBufferSize;
+    services.arena = ArenaFromLayout(machine_.Memory());
+    ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
+    services.files.transferBufferSize = kTransferBufferSize;
     machine_.SetHost(&images);
     machine_.SetTimerVector(CpuMode::Protected, {Interrupt, this});
     machine_.Out8(0x43, 0x36);  // channel 0, divisor 1193: about 1000 Hz
@@ -130,9 +130,9 @@ class TickSceneHarness {
   // The interrupt at which tick routine installations were first seen.
   uint32_t firstHookedInterrupt() const { return firstHooked_; }
 
-  FrameState frame;
+  ServiceState services;
   PlayerState player;
-  SceneContext context{machine_, frame, player};
+  SceneContext context{machine_, services, player};
   ImageLog images;
   std::unique_ptr<SceneRenderer> renderer = std::make_unique<SceneRenderer>();
 

@@ -1,0 +1,143 @@
+#include "assets/asset_pack.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "services/asset_items.h"
+#include "services/pictures.h"
+#include "default_show/asset_builder.h"
+#include "assets/asset_check.h"
+#include "assets/asset_file_io.h"
+#include "default_show/indexed_picture.h"
+#include "default_show/meshes.h"
+#include "assets/obj_reader.h"
+#include "assets/picture_quantizer.h"
+#include "assets/png_reader.h"
+
+namespace velmora::tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void Refuse(const fs::path& path, const std::string& problem) {
+  throw std::runtime_error(path.string() + ": " + problem);
+}
+
+// The files of one item, as extract writes them.
+std::vector<fs::path> SourcesOf(const AssetItem& item, const fs::path& dir) {
+  const std::string name(item.name);
+  switch (item.kind) {
+    case AssetKind::Module: return {dir / (name + ".mod")};
+    case AssetKind::Object: return {dir / (name + ".obj")};
+    case AssetKind::PolarMap: return {dir / (name + "_angle.png"), dir / (name + "_radius.png")};
+    case AssetKind::RawImage:
+    case AssetKind::RixImage: return {dir / (name + ".png")};
+  }
+  return {};
+}
+
+uint8_t SixBits(uint8_t eight) { return static_cast<uint8_t>((eight * 63u + 127u) / 255u); }
+
+// A palettized PNG keeps its indices and palette (8-bit components back to
+// the DAC's 6 bits); any other PNG is reduced to 256 colours.
+IndexedPicture ReadPicture(const fs::path& path, int width, int height) {
+  PngImage png = ReadPng(path, width, height);
+  if (!png.palettized) return QuantizeToPalette(png.rgba, width, height, path.string());
+  if (png.palette.size() > kPaletteBytes) Refuse(path, "more than 256 palette entries");
+  IndexedPicture picture(width, height);
+  picture.pixels = std::move(png.indices);
+  for (size_t i = 0; i < png.palette.size(); ++i) picture.palette[i] = SixBits(png.palette[i]);
+  return picture;
+}
+
+std::vector<uint8_t> PackModule(const fs::path& path, const AssetItem& item) {
+  std::vector<uint8_t> bytes = ReadWholeFile(path);
+  if (bytes.size() != item.size) {
+    Refuse(path, std::to_string(bytes.size()) + " bytes; the module item holds exactly " + std::to_string(item.size) +
+                     " (14 channels, 28 patterns, 473560 sample bytes)");
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> PackObject(const fs::path& path, const AssetItem& item) {
+  const Mesh mesh = ReadObjFile(path);
+  if (mesh.faces.size() != item.faceCount || mesh.vertices.size() != item.vertexCount) {
+    Refuse(path, std::to_string(mesh.faces.size()) + " triangles and " + std::to_string(mesh.vertices.size()) +
+                     " vertices; " + std::string(item.name) + " needs " + std::to_string(item.faceCount) + " and " +
+                     std::to_string(item.vertexCount));
+  }
+  try {
+    return EncodeObject(mesh);
+  } catch (const std::out_of_range&) {
+    Refuse(path, "a coordinate lies outside -32768..32767 after rounding");
+  }
+}
+
+std::vector<uint8_t> PackPolarMap(const std::vector<fs::path>& sources) {
+  const std::vector<uint8_t> angle = ReadGreyPng(sources[0], kFrameWidth, kFrameHeight);
+  const std::vector<uint8_t> radius = ReadGreyPng(sources[1], kFrameWidth, kFrameHeight);
+  std::vector<uint8_t> map;
+  map.reserve(2 * kFramePixels + 1);
+  for (size_t i = 0; i < kFramePixels; ++i) map.insert(map.end(), {angle[i], radius[i]});
+  map.push_back(0);  // the byte after the map, which nothing reads
+  return map;
+}
+
+std::vector<uint8_t> PackItem(const AssetItem& item, const std::vector<fs::path>& sources) {
+  switch (item.kind) {
+    case AssetKind::Module: return PackModule(sources[0], item);
+    case AssetKind::Object: return PackObject(sources[0], item);
+    case AssetKind::PolarMap: return PackPolarMap(sources);
+    case AssetKind::RixImage: return EncodeRixImage(ReadPicture(sources[0], item.width, item.height));
+    case AssetKind::RawImage: return EncodeRawImage(ReadPicture(sources[0], item.width, item.height));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<fs::path> PackSources(const fs::path& directory) {
+  std::vector<fs::path> all;
+  for (const AssetItem& item : kAssetItems) {
+    for (const fs::path& p : SourcesOf(item, directory)) all.push_back(p);
+  }
+  return all;
+}
+
+std::vector<uint8_t> PackAssetFolder(const fs::path& directory) {
+  if (!fs::is_directory(directory)) Refuse(directory, "not a folder");
+  std::vector<uint8_t> file(kDataRegionStart, 0);
+  const std::string header = AssetFileHeaderText();
+  std::copy(header.begin(), header.end(), file.begin());
+  struct Placed {
+    const AssetItem* item;
+    fs::path source;
+  };
+  std::vector<Placed> placed;
+  for (const AssetItem& item : kAssetItems) {
+    const std::vector<fs::path> sources = SourcesOf(item, directory);
+    for (const fs::path& source : sources) {
+      if (!fs::is_regular_file(source)) Refuse(source, "no such file (pack takes one file per item, named as extract names it)");
+    }
+    const std::vector<uint8_t> bytes = PackItem(item, sources);
+    if (bytes.size() != item.size) Refuse(sources[0], "packs to " + std::to_string(bytes.size()) + " bytes, not " + std::to_string(item.size));
+    file.insert(file.end(), bytes.begin(), bytes.end());
+    placed.push_back({&item, sources[0]});
+  }
+  // What the checker finds (a module's cells and samples, a mesh's normals) is
+  // told against the file it came from, at its offset there.
+  const std::vector<AssetProblem> problems = CheckAssetFile(file);
+  if (!problems.empty()) {
+    const AssetProblem& first = problems.front();
+    for (const Placed& p : placed) {
+      if (p.item->name != first.item) continue;
+      const std::string more = problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : "";
+      Refuse(p.source, "offset " + std::to_string(first.offset - p.item->offset) + ": " + first.message + more);
+    }
+    throw std::runtime_error(FormatProblem("packed file", first));
+  }
+  return file;
+}
+
+}  // namespace velmora::tools

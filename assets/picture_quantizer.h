@@ -1,0 +1,16 @@
+// True-colour pictures reduced to 256 colours of the VGA's 6-bit palette.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "default_show/indexed_picture.h"
+
+namespace velmora::tools {
+
+// RGBA, 4 bytes a pixel, to a palettized picture through libimagequant, with
+// dithering. Throws std::runtime_error "NAME: problem" if the library refuses.
+IndexedPicture QuantizeToPalette(const std::vector<uint8_t>& rgba, int width, int height, const std::string& name);
+
+}  // namespace velmora::tools

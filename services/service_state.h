@@ -1,0 +1,15 @@
+// The demo frame's own state: the arena and the file handle every other
+// subsystem shares.
+#pragma once
+
+#include "services/file_access.h"
+#include "services/memory_arena.h"
+
+namespace velmora {
+
+struct ServiceState {
+  MemoryArena arena;
+  FileState files;
+};
+
+}  // namespace velmora
