@@ -17,7 +17,9 @@ uint8_t WaitForKey(Machine& machine, bool (*accepted)(uint8_t)) {
   }
 }
 
-// Start-up steps 1 to 3: returns false when the memory check fails.
+// Before the questions: interrupt lines masked, the low memory checked (the
+// check keeps none) and the file transfer buffer taken. Returns false when the
+// memory check fails.
 bool PrepareMachine(Machine& machine, ServiceState& services) {
   // Keyboard, cascade and floppy lines off: keys reach only our own polling.
   machine.Out8(kPicMaskPort, 0x46);

@@ -1,5 +1,5 @@
 // The platform as the demo sees it: a 386 PC under DOS with a DOS extender.
-// Everything above this line (frame, music, render3d, scenes) reaches the
+// Everything above it (services, music, render3d, scenes, demo) reaches the
 // hardware and the operating system only through this interface.
 #pragma once
 

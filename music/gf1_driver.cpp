@@ -16,7 +16,8 @@ uint16_t Port(const GfState& s, uint16_t offset) {
   return static_cast<uint16_t>(s.basePort + offset);
 }
 
-// Step 5 of the reset: a voice silenced, started in place and its ramp stopped.
+// A voice silenced, started in place and its ramp stopped; the reset does this
+// twice to every voice, from the highest down.
 void QuietVoice(Machine& m, const GfState& s, uint8_t voice) {
   GfSelectVoice(m, s, voice);
   GfWrite16(m, s, kGfVolume, 0x0000);

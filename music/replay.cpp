@@ -58,7 +58,8 @@ void ChangePattern(PlayerState& player) {
   t.OrderPosition = static_cast<uint16_t>(t.OrderPosition + 1u);
 }
 
-// Step 2 of a channel's row: a sample number sets the sample up at once.
+// A cell's sample number sets the sample up at once, with or without a note:
+// its volume, card address, finetune row, loop and the end the voice runs to.
 void TakeSample(ChannelRecord& r, const SampleEntry& entry, uint8_t number) {
   r.prevSample = r.sample;
   r.sample = number;

@@ -23,7 +23,8 @@ void TimerInterrupt(Machine& machine, PlayerState& player);
 void RowStep(Machine& machine, PlayerState& player);
 void TickStep(PlayerState& player);
 
-// Steps 1 to 8 of the row step for one channel and its cell.
+// The row step for one channel and its cell: the sample it names, its note
+// (or the portamento target), then the effect's row-time work.
 void ChannelRowStep(Machine& machine, PlayerState& player, uint16_t channel, const Cell& cell);
 
 // The pan each voice gets at PlayerStart: 7 and 8 in turn from channel 0.

@@ -77,7 +77,8 @@ void SetUpUnchainedMode(Machine& machine) {
   SetCrtc(machine, 0x0D, 0x00);
 }
 
-// Start-up steps 1 to 8.
+// Maps taken and loaded, the unchained mode set with the relief's palette, the
+// rises flat and the light at the start of its path.
 ReliefMaps StartRelief(SceneContext& context, ReliefState& state) {
   const ReliefMaps maps = AllocateMaps(context);
   LoadReliefAssets(context, maps, state);

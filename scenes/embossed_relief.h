@@ -44,14 +44,16 @@ struct ReliefState {
   std::array<uint16_t, 768> FadeLevels{};
 };
 
-// Frame loop step 2, the step of the current stage. Returns false in stage 7,
-// where the loop ends without drawing.
+// Moves the rises as the current stage asks: stage 1 raises map A; 3 lowers A
+// while B rises twice as fast, then puts the spare map in A's place; 5 lowers B
+// while the new A rises; the even stages hold. Returns false in stage 7, where
+// the loop ends without drawing.
 bool ReliefStageStep(ReliefState& state, const ReliefMaps& maps);
 
-// Frame loop step 3: LightX and LightY from LightPhase.
+// LightX and LightY from LightPhase: the light's place on its path.
 void PlaceLight(ReliefState& state);
 
-// Frame loop step 4: per pixel the highest of the base and the two raised maps.
+// The height field: per pixel the highest of the base and the two raised maps.
 void CombineHeights(const ReliefMaps& maps, uint8_t riseA, uint8_t riseB);
 
 // The colour of relief pixel (x, y) for height slopes gx, gy and the light.
@@ -67,8 +69,8 @@ inline uint8_t ReliefColour(int32_t x, int32_t y, int32_t gx, int32_t gy, int16_
   return static_cast<uint8_t>((ix * iy) / 64);
 }
 
-// Frame loop step 5: lights the height field into the visible screen, column
-// by column from the right, one map mask write per column.
+// Lights the height field into the visible screen: every pixel but the outer
+// border, each by the slopes around it and its distance from the light.
 void DrawRelief(Machine& machine, const uint8_t* heightField, int16_t lightX, int16_t lightY);
 
 // One of the 250 fade steps: every level loses its palette component; the

@@ -39,8 +39,8 @@ void PulseTick(void* context);
 // One call of it on the state.
 void PulseTickStep(PulseState& state);
 
-// Frame loop steps 1 and 2: the swing distance into the object, the angles
-// from the accumulators.
+// Sets up the frame's render: the tick routine's swing distance into the
+// object, the object's and the light's angles from their accumulators.
 void PlacePulseObject(const PulseState& state, const PulseBuffers& buffers, RenderParams& params);
 
 // The whole scene on the given variables; returns after two SyncFlag events,

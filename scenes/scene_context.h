@@ -1,4 +1,4 @@
-// What every scene works with: the machine, the frame's arena and files, and
+// What every scene works with: the machine, the services' arena and files, and
 // the player's SyncFlag and TickHook.
 #pragma once
 

@@ -38,8 +38,9 @@ uint32_t AllocHigh(SceneContext& context, uint32_t size) {
   return address;
 }
 
-// Start-up step 2: the buffers in their order and from their pools; results
-// are used as they come.
+// The buffers in this order, each from its own pool: that fixes where each
+// lies in the arena. A failed allocation is not looked at (its address stays
+// 0). Both water grids start flat.
 WaterBuffers TakeWaterBuffers(SceneContext& context) {
   WaterBuffers b;
   b.Texture = ArenaBytes(context, AllocLow(context, kWaterTextureBytes));
@@ -54,7 +55,7 @@ WaterBuffers TakeWaterBuffers(SceneContext& context) {
   return b;
 }
 
-// Start-up step 3: three separate loads.
+// Background, environment texture and object: three loads, each at its item.
 void LoadWaterAssets(SceneContext& context, const WaterBuffers& b) {
   LoadAsset(context, AssetNamed("water_background").offset, {{b.Background, kWaterFrameBytes}});
   LoadAsset(context, AssetNamed("water_texture").offset, {{b.Texture, kWaterTextureBytes}});

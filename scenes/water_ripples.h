@@ -51,12 +51,12 @@ void WaterTick(void* context);
 // One call of it on the state.
 void WaterTickStep(WaterState& state);
 
-// Frame loop steps 1 and 2: the angles and offset from the accumulators, the
-// target, and the object's distance.
+// Sets up the frame's render: the angles and offset from the tick routine's
+// accumulators, the render target, and the object's distance.
 void PlaceWaterObject(const WaterState& state, const WaterBuffers& buffers, RenderParams& params);
 
-// Frame loop steps 4 to 6: flip the toggle, step the water, refract into the
-// output frame.
+// Once the object is drawn: flip the toggle, step the water, and refract the
+// drawn frame through the new surface into the output frame.
 void RippleFrame(WaterState& state, const WaterBuffers& buffers);
 
 // The whole scene on the given variables; returns when SceneEnd is 1 at the

@@ -1,5 +1,5 @@
-// The demo frame's own state: the arena and the file handle every other
-// subsystem shares.
+// The state of the demo's services: the arena and the file handle every
+// other subsystem shares.
 #pragma once
 
 #include "services/file_access.h"
