@@ -63,7 +63,8 @@ std::vector<std::filesystem::path> ExtractAssetFile(std::span<const uint8_t> fil
       case AssetKind::RixImage: {
         const RixImage image(bytes);
         written.push_back(Named(directory, item, ".png"));
-        pngio::WriteIndexedPng(written.back(), item.width, item.height, image.pixels(), image.palette());
+        pngio::WriteIndexedPng(written.back(), item.width, item.height, image.pixels(),
+                               image.palette());
         break;
       }
       case AssetKind::RawImage: {

@@ -46,7 +46,9 @@ IndexedPicture ReadPicture(const fs::path& path, int width, int height) {
   if (png.palette.size() > kPaletteBytes) Refuse(path, "more than 256 palette entries");
   IndexedPicture picture(width, height);
   picture.pixels = std::move(png.indices);
-  for (size_t i = 0; i < png.palette.size(); ++i) picture.palette[i] = base::DacFrom8Bit(png.palette[i]);
+  for (size_t i = 0; i < png.palette.size(); ++i) {
+    picture.palette[i] = base::DacFrom8Bit(png.palette[i]);
+  }
   return picture;
 }
 

@@ -11,7 +11,9 @@ void PutBigEndian16(std::vector<uint8_t>& out, uint16_t value) {
 
 // Padded with zero bytes, or cut, to `width`.
 void PutText(std::vector<uint8_t>& out, const std::string& text, size_t width) {
-  for (size_t i = 0; i < width; ++i) out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+  for (size_t i = 0; i < width; ++i) {
+    out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+  }
 }
 
 }  // namespace

@@ -6,18 +6,13 @@
 #include <string>
 
 #include "base/file_handle.h"
+#include "png/libpng_errors.h"
 
 namespace pngio {
 
 namespace {
 
 enum class Want { AsStored, Grey };
-
-void OnError(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-  png_longjmp(png, 1);
-}
-void OnWarning(png_structp, png_const_charp) {}
 
 // libpng's transforms, so that every row comes out as palette indices, 8-bit grey or 8-bit RGBA.
 void ChooseTransforms(png_structp png, png_infop info, Want want) {

@@ -10,6 +10,7 @@
 
 #include "base/dac_colour.h"
 #include "base/file_handle.h"
+#include "png/libpng_errors.h"
 
 namespace pngio {
 
@@ -24,12 +25,6 @@ struct Layout {
   size_t bytesPerPixel;
   Compression compression;
 };
-
-void OnError(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-  png_longjmp(png, 1);
-}
-void OnWarning(png_structp, png_const_charp) {}
 
 // The only step that calls into libpng: false when it gives up (its error
 // handler has then stored why). No C++ object lives between its setjmp and
