@@ -6,7 +6,7 @@
 
 #include "services/asset_items.h"
 #include "services/pictures.h"
-#include "assets/png_writer.h"
+#include "png/png_writer.h"
 
 namespace velmora::tools {
 
@@ -63,7 +63,8 @@ std::vector<std::filesystem::path> ExtractAssetFile(std::span<const uint8_t> fil
       case AssetKind::RixImage: {
         const RixImage image(bytes);
         written.push_back(Named(directory, item, ".png"));
-        WritePalettePng(written.back(), item.width, item.height, image.pixels(), image.palette());
+        pngio::WriteIndexedPng(written.back(), item.width, item.height, image.pixels(),
+                               image.palette());
         break;
       }
       case AssetKind::RawImage: {
@@ -71,7 +72,7 @@ std::vector<std::filesystem::path> ExtractAssetFile(std::span<const uint8_t> fil
         // A reader that takes 64,000 bytes finds the palette's first byte as the last pixel.
         std::vector<uint8_t> pixels(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kFramePixels));
         written.push_back(Named(directory, item, ".png"));
-        WritePalettePng(written.back(), item.width, item.height, pixels, image.palette());
+        pngio::WriteIndexedPng(written.back(), item.width, item.height, pixels, image.palette());
         break;
       }
       case AssetKind::PolarMap: {
@@ -81,9 +82,9 @@ std::vector<std::filesystem::path> ExtractAssetFile(std::span<const uint8_t> fil
           v[i] = bytes[2 * i + 1];
         }
         written.push_back(Named(directory, item, "_angle.png"));
-        WriteGreyPng(written.back(), 320, 200, u);
+        pngio::WriteGreyPng(written.back(), kFrameWidth, kFrameHeight, u);
         written.push_back(Named(directory, item, "_radius.png"));
-        WriteGreyPng(written.back(), 320, 200, v);
+        pngio::WriteGreyPng(written.back(), kFrameWidth, kFrameHeight, v);
         break;
       }
       case AssetKind::Object:

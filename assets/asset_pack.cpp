@@ -12,7 +12,8 @@
 #include "default_show/meshes.h"
 #include "assets/obj_reader.h"
 #include "assets/picture_quantizer.h"
-#include "assets/png_reader.h"
+#include "base/dac_colour.h"
+#include "png/png_reader.h"
 
 namespace velmora::tools {
 
@@ -37,17 +38,17 @@ std::vector<fs::path> SourcesOf(const AssetItem& item, const fs::path& dir) {
   return {};
 }
 
-uint8_t SixBits(uint8_t eight) { return static_cast<uint8_t>((eight * 63u + 127u) / 255u); }
-
 // A palettized PNG keeps its indices and palette (8-bit components back to
 // the DAC's 6 bits); any other PNG is reduced to 256 colours.
 IndexedPicture ReadPicture(const fs::path& path, int width, int height) {
-  PngImage png = ReadPng(path, width, height);
+  pngio::PngImage png = pngio::ReadPng(path, width, height);
   if (!png.palettized) return QuantizeToPalette(png.rgba, width, height, path.string());
   if (png.palette.size() > kPaletteBytes) Refuse(path, "more than 256 palette entries");
   IndexedPicture picture(width, height);
   picture.pixels = std::move(png.indices);
-  for (size_t i = 0; i < png.palette.size(); ++i) picture.palette[i] = SixBits(png.palette[i]);
+  for (size_t i = 0; i < png.palette.size(); ++i) {
+    picture.palette[i] = base::DacFrom8Bit(png.palette[i]);
+  }
   return picture;
 }
 
@@ -75,8 +76,8 @@ std::vector<uint8_t> PackObject(const fs::path& path, const AssetItem& item) {
 }
 
 std::vector<uint8_t> PackPolarMap(const std::vector<fs::path>& sources) {
-  const std::vector<uint8_t> angle = ReadGreyPng(sources[0], kFrameWidth, kFrameHeight);
-  const std::vector<uint8_t> radius = ReadGreyPng(sources[1], kFrameWidth, kFrameHeight);
+  const std::vector<uint8_t> angle = pngio::ReadGreyPng(sources[0], kFrameWidth, kFrameHeight);
+  const std::vector<uint8_t> radius = pngio::ReadGreyPng(sources[1], kFrameWidth, kFrameHeight);
   std::vector<uint8_t> map;
   map.reserve(2 * kFramePixels + 1);
   for (size_t i = 0; i < kFramePixels; ++i) map.insert(map.end(), {angle[i], radius[i]});

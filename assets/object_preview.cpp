@@ -9,7 +9,7 @@
 #include "services/pictures.h"
 #include "assets/asset_file_io.h"
 #include "assets/obj_reader.h"
-#include "assets/png_writer.h"
+#include "png/png_writer.h"
 
 namespace velmora::tools {
 namespace {
@@ -156,7 +156,7 @@ PreviewImage RenderPreview(std::span<const uint8_t> object, const PreviewSetting
 }
 
 void WritePreviewPng(const std::filesystem::path& path, const PreviewImage& image) {
-  WritePalettePng(path, kScreenWidth, kScreenHeight, image.pixels, image.palette);
+  pngio::WriteIndexedPng(path, kScreenWidth, kScreenHeight, image.pixels, image.palette);
 }
 
 void WritePreviewRaw(const std::filesystem::path& path, const PreviewImage& image) {

@@ -1,5 +1,5 @@
-// The tracker module in its file layout: 20-byte title, 31 sample headers,
-// song length, restart position, order list, "14CH", patterns, samples.
+// The default show's song as a 14-channel module ("14CH"), checked against
+// what the layout can hold.
 #pragma once
 
 #include <array>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "default_show/module_file.h"
 #include "default_show/sample_synth.h"
 
 namespace velmora::tools {
@@ -15,14 +16,6 @@ inline constexpr int kModuleChannels = 14;
 inline constexpr int kPatternRows = 64;
 inline constexpr size_t kModuleHeaderBytes = 1084;
 inline constexpr size_t kPatternBytes = kPatternRows * kModuleChannels * 4;  // 3,584
-
-struct Cell {
-  uint8_t sample = 0;   // 0 none, 1..31
-  uint16_t period = 0;  // 0 no note
-  uint8_t effect = 0;
-  uint8_t param = 0;
-  bool operator==(const Cell&) const = default;
-};
 
 struct Pattern {
   std::array<Cell, kPatternRows * kModuleChannels> cells{};

@@ -12,14 +12,13 @@
 #include "services/asset_items.h"
 #include "services/pictures.h"
 #include "music/module_check.h"
-#include "support/test_module.h"
 #include "default_show/asset_builder.h"
+#include "default_show/module_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-using velmora::musictest::TestModule;
 
 // Values that a FuzzedDataProvider hands out from the end of its input, in the
 // order it consumes them; Append puts them behind the front bytes.
@@ -123,34 +122,38 @@ Bytes SmallDefaultModule(const Bytes& file, uint8_t patterns, uint16_t sampleWor
 }
 
 // Short samples and cells that reach the bounds the row engine clamps.
-TestModule EdgeModule(uint16_t channels, const char* signature) {
-  TestModule m(channels, 2);
+Bytes EdgeModule(uint16_t channels, const char* signature) {
+  velmora::tools::ModuleFile m;
+  m.title = "velmora test";
   m.signature = signature;
   m.songLength = 3;
   m.order[1] = 1;
-  m.order[2] = 0;
+  for (auto& header : m.samples) header.loopLengthWords = 0;  // no sample, no loop
   for (size_t s = 0; s < 4; ++s) {
-    auto& sample = m.samples[s];
-    for (size_t i = 0; i < 64; ++i) sample.bytes.push_back(static_cast<uint8_t>(i * (s + 3)));
-    sample.finetune = static_cast<uint8_t>(s * 5);
-    sample.loopStartWords = 4;
-    sample.loopLengthWords = 20;
+    for (size_t i = 0; i < 64; ++i) m.sampleData.push_back(static_cast<uint8_t>(i * (s + 3)));
+    m.samples[s] = {"", 32, static_cast<uint8_t>(s * 5), 64, 4, 20};
   }
+  const size_t patternBytes = size_t{64} * channels * 4;
+  m.patterns.resize(2 * patternBytes);
+  const auto put = [&](size_t pattern, size_t row, size_t channel, velmora::tools::Cell cell) {
+    velmora::tools::StoreCell(&m.patterns[pattern * patternBytes + (row * channels + channel) * 4],
+                              cell);
+  };
   const uint16_t c = static_cast<uint16_t>(channels - 1u);
-  m.Put(0, 0, 0, {1, 428, 0xF, 3});      // speed 3
-  m.Put(0, 1, 0, {2, 856, 0x3, 0x10});    // portamento
-  m.Put(0, 2, 1 % channels, {3, 4095, 0x4, 0x3F});  // a period above the table, vibrato
-  m.Put(0, 3, c, {40, 300, 0xA, 0x0F});   // a sample number above 31, volume slide
-  m.Put(0, 4, 0, {4, 113, 0xE, 0x93});    // retrigger
-  m.Put(0, 5, c, {1, 1712, 0x9, 0xFF});   // sample offset past the end
-  m.Put(0, 6, 0, {0, 0, 0x7, 0});         // sync
-  m.Put(0, 7, 0, {0, 0, 0xD, 0x99});      // break to a row above 63
-  m.Put(1, 0, 0, {1, 200, 0x1, 0xFF});    // slide up past the table
-  m.Put(1, 1, 0, {1, 3000, 0x2, 0xFF});   // slide down past the table
-  m.Put(1, 2, 0, {1, 0, 0xC, 0xFF});      // volume above 64
-  m.Put(1, 3, 0, {1, 0, 0xE, 0x61});      // loop
-  m.Put(1, 4, 0, {1, 0, 0xB, 0x7F});      // jump past the song
-  return m;
+  put(0, 0, 0, {1, 428, 0xF, 3});      // speed 3
+  put(0, 1, 0, {2, 856, 0x3, 0x10});    // portamento
+  put(0, 2, 1 % channels, {3, 4095, 0x4, 0x3F});  // a period above the table, vibrato
+  put(0, 3, c, {40, 300, 0xA, 0x0F});   // a sample number above 31, volume slide
+  put(0, 4, 0, {4, 113, 0xE, 0x93});    // retrigger
+  put(0, 5, c, {1, 1712, 0x9, 0xFF});   // sample offset past the end
+  put(0, 6, 0, {0, 0, 0x7, 0});         // sync
+  put(0, 7, 0, {0, 0, 0xD, 0x99});      // break to a row above 63
+  put(1, 0, 0, {1, 200, 0x1, 0xFF});    // slide up past the table
+  put(1, 1, 0, {1, 3000, 0x2, 0xFF});   // slide down past the table
+  put(1, 2, 0, {1, 0, 0xC, 0xFF});      // volume above 64
+  put(1, 3, 0, {1, 0, 0xE, 0x61});      // loop
+  put(1, 4, 0, {1, 0, 0xB, 0x7F});      // jump past the song
+  return velmora::tools::WriteModuleFile(m);
 }
 
 void ModuleSeeds(SeedWriter& out, const Bytes& file) {
@@ -162,7 +165,7 @@ void ModuleSeeds(SeedWriter& out, const Bytes& file) {
   out.Write("module_player", "default_cut", seed);
   seed[0] = 45 << 1;
   out.Write("module_player", "default_cut_music_off", seed);
-  const Bytes edge = EdgeModule(14, "14CH").Encode();
+  const Bytes edge = EdgeModule(14, "14CH");
   seed = {musicOn};
   seed.insert(seed.end(), edge.begin(), edge.end());
   out.Write("module_player", "edge_cells", seed);
@@ -176,7 +179,7 @@ void ModuleSeeds(SeedWriter& out, const Bytes& file) {
   } kinds[] = {{"mk", 4, "M.K.", 0},       {"six", 6, "6CHN", 0}, {"fourteen", 14, "14CH", 0},
                {"thirty_two", 32, "32CH", 0}, {"unknown", 5, "ABCD", 0x80 | 4}};
   for (const auto& k : kinds) {
-    const Bytes module = EdgeModule(k.channels, k.signature).Encode();
+    const Bytes module = EdgeModule(k.channels, k.signature);
     seed = {k.option};
     seed.insert(seed.end(), module.begin(), module.end());
     out.Write("mod_channels", k.name, seed);

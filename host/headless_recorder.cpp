@@ -6,24 +6,23 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "host/png_writer.h"
+#include "png/png_writer.h"
 
 namespace host {
 namespace {
 
-
-std::FILE* OpenForWriting(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (f == nullptr) throw std::runtime_error(path + ": " + std::strerror(errno));
-  return f;
+base::FileHandle OpenForWriting(const std::string& path) {
+  base::FileHandle file = base::OpenFile(path, "w");
+  if (!file) throw std::runtime_error(path + ": " + std::strerror(errno));
+  return file;
 }
 
 }  // namespace
 
 HeadlessRecorder::HeadlessRecorder(RecorderOptions options)
     : options_(std::move(options)), recording_(options_.startScene == 0) {
-  if (!options_.frameLog.empty()) frameLog_.reset(OpenForWriting(options_.frameLog));
-  if (!options_.eventLog.empty()) eventLog_.reset(OpenForWriting(options_.eventLog));
+  if (!options_.frameLog.empty()) frameLog_ = OpenForWriting(options_.frameLog);
+  if (!options_.eventLog.empty()) eventLog_ = OpenForWriting(options_.eventLog);
   if (!options_.framesDir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(options_.framesDir, error);
@@ -47,10 +46,8 @@ void HeadlessRecorder::Retrace(uint64_t frame, pc::Ticks at, uint16_t scene,
   if (!options_.framesDir.empty()) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06" PRIu64 ".png", frame);
-    const std::string error =
-        WriteIndexedPng(options_.framesDir + "/" + name, image->width, image->height,
-                        image->pixels.data(), image->palette.data());
-    if (!error.empty()) throw std::runtime_error(error);
+    pngio::WriteIndexedPng(options_.framesDir + "/" + name, image->width, image->height,
+                           image->pixels, image->palette, pngio::Compression::Fast);
   }
 }
 

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 
+#include "base/file_handle.h"
 #include "pc/pc_host.h"
 
 namespace host {
@@ -37,14 +36,9 @@ class HeadlessRecorder : public pc::PcHost {
   void EndConsoleLine();
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  using File = std::unique_ptr<std::FILE, FileCloser>;
-
   RecorderOptions options_;
-  File frameLog_;
-  File eventLog_;
+  base::FileHandle frameLog_;
+  base::FileHandle eventLog_;
   bool recording_;
   bool consoleLineOpen_ = false;
 };

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "host/image_colours.h"
-#include "host/rgb_png_writer.h"
+#include "png/png_writer.h"
 
 namespace host {
 namespace {
@@ -104,7 +104,12 @@ std::string SdlView::SaveShot(const std::string& path) {
   if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGB24, rgb.data(), area.w * 3) != 0) {
     return path + ": " + SDL_GetError();
   }
-  return WriteRgbPng(path, static_cast<uint32_t>(area.w), static_cast<uint32_t>(area.h), rgb.data());
+  try {
+    pngio::WriteRgbPng(path, static_cast<uint32_t>(area.w), static_cast<uint32_t>(area.h), rgb);
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return {};
 }
 
 void SdlView::Present() { SDL_RenderPresent(renderer_); }

@@ -24,12 +24,12 @@ std::string DosName(const char* name) {
 bool DosFilesOpen(DosFiles& files, const char* name, uint16_t& handle) {
   const auto known = files.names.find(DosName(name));
   if (known == files.names.end()) return false;  // file not found
-  std::FILE* f = std::fopen(known->second.c_str(), "rb");
-  if (f == nullptr) return false;
+  base::FileHandle file = base::OpenFile(known->second, "rb");
+  if (!file) return false;
   size_t slot = 0;
   while (slot < files.open.size() && files.open[slot]) ++slot;
   if (slot == files.open.size()) files.open.emplace_back();
-  files.open[slot].reset(f);
+  files.open[slot] = std::move(file);
   handle = static_cast<uint16_t>(kFirstDosHandle + slot);
   return true;
 }

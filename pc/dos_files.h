@@ -3,21 +3,17 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-namespace pc {
+#include "base/file_handle.h"
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
+namespace pc {
 
 struct DosFiles {
   std::map<std::string, std::string> names;  // DOS name in capitals -> host path
-  std::vector<std::unique_ptr<std::FILE, FileCloser>> open;  // handle 5 is open[0]
+  std::vector<base::FileHandle> open;  // handle 5 is open[0]
 };
 
 inline constexpr uint16_t kFirstDosHandle = 5;  // 0..4 are the standard devices

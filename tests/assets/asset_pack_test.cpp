@@ -18,6 +18,7 @@
 #include "assets/asset_extract.h"
 #include "assets/asset_file_io.h"
 #include "assets/asset_pack.h"
+#include "png/png_writer.h"
 
 namespace velmora::tools {
 namespace {
@@ -43,28 +44,14 @@ TEST_F(PackFolder, PackOfExtractGivesTheDefaultFileBackByteForByte) {
 }
 
 void WriteRgbPng(const fs::path& path, int width, int height, const std::function<png_color(int, int)>& colour) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+  std::vector<uint8_t> rgb;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const png_color c = colour(x, y);
-      const auto at = static_cast<size_t>(x) * 3;
-      row[at] = c.red;
-      row[at + 1] = c.green;
-      row[at + 2] = c.blue;
+      rgb.insert(rgb.end(), {c.red, c.green, c.blue});
     }
-    png_write_row(png, row.data());
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
+  pngio::WriteRgbPng(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), rgb);
 }
 
 TEST_F(PackFolder, TrueColourPictureIsReducedToAPaletteOfSixBitColours) {

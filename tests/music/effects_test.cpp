@@ -9,7 +9,7 @@
 #include "music/gf1_tables.h"
 #include "music/period_table.h"
 #include "music/replay.h"
-#include "replay_test_machine.h"
+#include "support/fake_machine.h"
 
 namespace velmora {
 namespace {
@@ -101,7 +101,7 @@ void Check(const Case& c, const PlayerState& p) {
 
 void RunCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    musictest::ReplayMachine m;
+    testing::FakeMachine m;
     PlayerState p;
     p.ChannelCount = 1;
     SetUpSamples(p.module);
@@ -268,7 +268,7 @@ TEST(Effects, SongAndTempoCommands) {
 }
 
 TEST(Effects, SyncReportsTheCellItCameFrom) {
-  musictest::ReplayMachine m;
+  testing::FakeMachine m;
   PlayerState p;
   p.ChannelCount = 14;
   p.timing.playingOrder = 4;

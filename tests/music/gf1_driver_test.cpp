@@ -6,13 +6,13 @@
 #include "music/gf1_driver.h"
 #include "music/gf1_tables.h"
 #include "pc/gf1_chip.h"
-#include "gf1_port_log.h"
+#include "support/fake_machine.h"
 
 namespace velmora {
 namespace {
 
-using gf1test::PortAccess;
-using gf1test::PortLogMachine;
+using testing::FakeMachine;
+using testing::PortAccess;
 
 constexpr uint16_t kBase = 0x240;
 
@@ -36,7 +36,7 @@ struct Expected {
   }
 };
 
-GfState Initialised(PortLogMachine& m) {
+GfState Initialised(FakeMachine& m) {
   GfState s;
   s.basePort = kBase;
   GfInit(m, s);
@@ -45,7 +45,7 @@ GfState Initialised(PortLogMachine& m) {
 }
 
 TEST(GfDriver, InitResetsAndConfiguresTheCardInItsExactOrder) {
-  PortLogMachine m;  // no card: every read gives FFh, nothing depends on it
+  FakeMachine m;  // no card: every read gives FFh, nothing depends on it
   GfState s;
   s.basePort = kBase;
   GfInit(m, s);
@@ -129,7 +129,7 @@ TEST(GfDriver, UploadWritesEachByteAtItsAddressAndSwitchesBankAtEach64K) {
       {0x30000, 0, {3}},                // nothing to copy: only the set-up
   };
   for (const Case& c : cases) {
-    PortLogMachine m;
+    FakeMachine m;
     const GfState s = Initialised(m);
     std::vector<uint8_t> source(c.count);
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 7 + i / 251);
@@ -145,7 +145,7 @@ TEST(GfDriver, UploadWritesEachByteAtItsAddressAndSwitchesBankAtEach64K) {
 }
 
 TEST(GfDriver, UploadSelectsRegister43OncePerBank) {
-  PortLogMachine m;
+  FakeMachine m;
   const GfState s = Initialised(m);
   const std::vector<uint8_t> source = {1, 2, 3};
   GfUpload(m, s, 0x5FFFF, source.data(), 3);
@@ -171,7 +171,7 @@ TEST(GfDriver, RampVolumeStopsSetsBoundsThenStartsInItsDirection) {
   for (Case c : {Case{0x0E00, 0xFFF0, 0x0E, 0xFF, 0x00}, Case{0xFFF0, 0x0E00, 0x0E, 0xFF, 0x40},
                  Case{0xF080, 0xF100, 0xF0, 0xF1, 0x00},
                  Case{0xF000, 0xF000, 0xF0, 0xF0, 0x40}}) {  // equal: downward, equal bounds
-    PortLogMachine m;
+    FakeMachine m;
     const GfState s = Initialised(m);
     GfRampVolume(m, s, c.from, c.to);
     Expected e;
@@ -186,7 +186,7 @@ TEST(GfDriver, RampVolumeStopsSetsBoundsThenStartsInItsDirection) {
 TEST(GfDriver, SilenceAndShutdownWriteWhetherOrNotACardAnswers) {
   for (bool card : {false, true}) {
     pc::Gf1Chip chip(kBase);
-    PortLogMachine m(card ? &chip : nullptr);
+    FakeMachine m(card ? &chip : nullptr);
     const GfState s = Initialised(m);
     GfSilence(m, s);
     GfShutdown(m, s);
@@ -204,7 +204,7 @@ TEST(GfDriver, SilenceAndShutdownWriteWhetherOrNotACardAnswers) {
 }
 
 TEST(GfDriver, WaitsAreReadsWhoseValuesAreIgnored) {
-  PortLogMachine m;
+  FakeMachine m;
   const GfState s = Initialised(m);
   GfSettle(m, s);
   GfSettle(m, s, GfSettlePort::MixControl);
@@ -215,7 +215,7 @@ TEST(GfDriver, WaitsAreReadsWhoseValuesAreIgnored) {
 }
 
 TEST(GfDriver, SetAddressSplitsTwentyBitsOverTheRegisterPair) {
-  PortLogMachine m;
+  FakeMachine m;
   const GfState s = Initialised(m);
   GfSetAddress(m, s, kGfEnd, 0xABCDE);
   Expected e;
@@ -229,7 +229,7 @@ TEST(GfDriver, SetAddressSplitsTwentyBitsOverTheRegisterPair) {
 // expects, the samples land in its memory, a voice plays from where it is set.
 TEST(GfDriver, DrivesTheEmulatedCard) {
   pc::Gf1Chip chip(kBase);
-  PortLogMachine m(&chip);
+  FakeMachine m(&chip);
   GfState s;
   s.basePort = kBase;
   GfInit(m, s);

@@ -1,17 +1,14 @@
-// The loader against the emulated PC: a module written to a file, read
-// through DOS at an offset, samples sent to the emulated card.
+// The loader against a small machine: a module held as a DOS file, read
+// at an offset, samples sent to an emulated card.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "music/module_loader.h"
 #include "music/module_signature.h"
-#include "pc/pc.h"
-#include "support/recording_machine.h"
+#include "pc/gf1_chip.h"
+#include "support/fake_machine.h"
 #include "support/test_module.h"
 
 namespace velmora {
@@ -21,6 +18,7 @@ using musictest::TestModule;
 using musictest::TestSample;
 
 constexpr uint32_t kOffset = 777;  // the module's place in the file
+constexpr uint16_t kCardPort = 0x220;  // where the player looks for the card
 
 std::vector<uint8_t> Ramp(size_t n, uint8_t seed) {
   std::vector<uint8_t> bytes(n);
@@ -30,14 +28,13 @@ std::vector<uint8_t> Ramp(size_t n, uint8_t seed) {
 
 class ModuleLoader : public ::testing::Test {
  protected:
-  // Writes the module into the file after kOffset bytes of something else.
-  void WriteFile(const TestModule& module) {
+  // The module in a file after kOffset bytes of something else.
+  static std::vector<uint8_t> FileHolding(const TestModule& module) {
     std::vector<uint8_t> file(kOffset, 0xEE);
     const std::vector<uint8_t> bytes = module.Encode();
     file.insert(file.end(), bytes.begin(), bytes.end());
     file.push_back(0x55);  // whatever follows the module is not read
-    std::ofstream(path_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return file;
   }
   struct Run {
     bool ok;
@@ -47,11 +44,9 @@ class ModuleLoader : public ::testing::Test {
     std::string problem;
   };
   Run Load(const TestModule& module, uint8_t gusEnabled, uint16_t channels = 14) {
-    WriteFile(module);
-    pc::PcConfig config;
-    config.files["MODULE.BIN"] = path_.string();
-    pc::Pc pc(config);
-    testing::RecordingMachine machine(pc);
+    pc::Gf1Chip card(kCardPort);
+    testing::FakeMachine machine(&card);
+    machine.AddFile("MODULE.BIN", FileHolding(module));
     ServiceState services;
     services.arena = ArenaFromLayout(machine.Memory());
     ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
@@ -62,15 +57,12 @@ class ModuleLoader : public ::testing::Test {
     PlayerInit(machine, run.player);
     run.ok = LoadModule(machine, services, run.player, "module.bin", kOffset);
     run.reads = machine.reads;
-    run.card = pc.GetGf1().State().memory;
+    run.card = card.State().memory;
     run.problem = LoadProblemLine(run.player, "module.bin", kOffset);
     PlayerStop(machine, run.player);
     return run;
   }
 
-  std::filesystem::path path_ =
-      std::filesystem::temp_directory_path() / ("velmora_loader_" + std::to_string(::getpid()));
-  void TearDown() override { std::filesystem::remove(path_); }
 };
 
 TEST_F(ModuleLoader, PatternCountComesFromAll128OrderEntries) {
@@ -188,10 +180,10 @@ TEST_F(ModuleLoader, WhatCannotBePlayedIsRefusedWithALine) {
 
 TEST_F(ModuleLoader, AMissingFileIsAFailure) {
   PlayerState player;
-  pc::Pc pc(pc::PcConfig{});
+  testing::FakeMachine machine;
   ServiceState services;
-  services.arena = ArenaFromLayout(pc.Memory());
-  EXPECT_FALSE(LoadModule(pc, services, player, "nothere.mod", 10));
+  services.arena = ArenaFromLayout(machine.Memory());
+  EXPECT_FALSE(LoadModule(machine, services, player, "nothere.mod", 10));
   EXPECT_EQ(LoadProblemLine(player, "nothere.mod", 10), "nothere.mod: offset 10: cannot be opened");
 }
 

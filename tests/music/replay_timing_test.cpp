@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "music/replay.h"
-#include "replay_test_machine.h"
+#include "support/fake_machine.h"
 #include "support/test_module.h"
 
 namespace velmora {
 namespace {
 
-using musictest::ReplayMachine;
+using testing::FakeMachine;
+using testing::PortAccess;
 using musictest::TestModule;
 
 constexpr uint32_t kPatternAddress = 0x20000;
@@ -68,7 +69,7 @@ class ReplayTiming : public ::testing::Test {
     return times;
   }
 
-  ReplayMachine machine_;
+  FakeMachine machine_;
   PlayerState player_;
   RowRecorder recorder_;
 };
@@ -234,10 +235,10 @@ TEST_F(ReplayTiming, PlayerInitTakesTheTimerAndStopGivesItBack) {
   PlayerInit(machine_, player_);
   EXPECT_EQ(machine_.GetTimerVector(CpuMode::Protected).routine, &TimerInterruptEntry);
   EXPECT_EQ(machine_.GetTimerVector(CpuMode::Real).routine, &TimerInterruptEntry);
-  const std::vector<musictest::PortAccess> timerAt1000Hz = {
-      {musictest::PortAccess::Out8, 0x43, 0x36},
-      {musictest::PortAccess::Out8, 0x40, 0xA9},
-      {musictest::PortAccess::Out8, 0x40, 0x04}};
+  const std::vector<PortAccess> timerAt1000Hz = {
+      {PortAccess::Out8, 0x43, 0x36},
+      {PortAccess::Out8, 0x40, 0xA9},
+      {PortAccess::Out8, 0x40, 0x04}};
   EXPECT_TRUE(std::equal(timerAt1000Hz.begin(), timerAt1000Hz.end(), machine_.log.end() - 3));
   EXPECT_TRUE(machine_.interruptsEnabled);
   machine_.log.clear();
@@ -245,14 +246,14 @@ TEST_F(ReplayTiming, PlayerInitTakesTheTimerAndStopGivesItBack) {
   EXPECT_EQ(machine_.GetTimerVector(CpuMode::Protected), bios);
   EXPECT_EQ(machine_.GetTimerVector(CpuMode::Real), bios);
   // Silence on the card first (voice 0, register 09h = 4E20h), the card's reset last.
-  EXPECT_EQ(machine_.log[0], (musictest::PortAccess{musictest::PortAccess::Out8, 0x342, 0}));
-  const std::vector<musictest::PortAccess> biosTimer = {
-      {musictest::PortAccess::Out8, 0x43, 0x36},
-      {musictest::PortAccess::Out8, 0x40, 0xFF},
-      {musictest::PortAccess::Out8, 0x40, 0xFF}};
+  EXPECT_EQ(machine_.log[0], (PortAccess{PortAccess::Out8, 0x342, 0}));
+  const std::vector<PortAccess> biosTimer = {
+      {PortAccess::Out8, 0x43, 0x36},
+      {PortAccess::Out8, 0x40, 0xFF},
+      {PortAccess::Out8, 0x40, 0xFF}};
   EXPECT_NE(std::search(machine_.log.begin(), machine_.log.end(), biosTimer.begin(), biosTimer.end()),
             machine_.log.end());
-  EXPECT_EQ(machine_.log.back(), (musictest::PortAccess{musictest::PortAccess::Out8, 0x249, 0x80}));
+  EXPECT_EQ(machine_.log.back(), (PortAccess{PortAccess::Out8, 0x249, 0x80}));
 }
 
 TEST_F(ReplayTiming, WithoutAModuleRowsReadEmptyCells) {

@@ -11,13 +11,13 @@
 #include "music/gf1_tables.h"
 #include "music/voice_stages.h"
 #include "pc/gf1_chip.h"
-#include "replay_test_machine.h"
+#include "support/fake_machine.h"
 
 namespace velmora {
 namespace {
 
-using musictest::PortAccess;
-using musictest::ReplayMachine;
+using testing::FakeMachine;
+using testing::PortAccess;
 
 constexpr uint16_t kBase = 0x220;
 
@@ -119,7 +119,7 @@ class VoiceStages : public ::testing::Test {
   }
 
   pc::Gf1Chip chip_{kBase};
-  ReplayMachine machine_{&chip_};
+  FakeMachine machine_{&chip_};
   PlayerState player_;
 };
 

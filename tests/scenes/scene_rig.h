@@ -19,9 +19,9 @@
 #include "services/asset_items.h"
 #include "services/service_state.h"
 #include "services/pictures.h"
-#include "host/png_writer.h"
 #include "music/player.h"
 #include "pc/pc.h"
+#include "png/png_writer.h"
 #include "scenes/scene_context.h"
 
 namespace velmora::testing {
@@ -144,8 +144,8 @@ class ShownFrames : public pc::PcHost {
       char name[48];
       std::snprintf(name, sizeof name, "/%s_%06llu.png", pngStem.c_str(),
                     static_cast<unsigned long long>(frame));
-      host::WriteIndexedPng(pngDir + name, image->width, image->height, image->pixels.data(),
-                            image->palette.data());
+      pngio::WriteIndexedPng(pngDir + name, image->width, image->height, image->pixels,
+                             image->palette, pngio::Compression::Fast);
     }
   }
   pc::ShownImage last;

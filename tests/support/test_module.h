@@ -1,5 +1,5 @@
-// Small modules made by the tests: encoded as a file, or laid straight into
-// a player's state and a machine's memory.
+// Small modules made by the tests: written as a file (default_show's module
+// layout writer), or laid straight into a player's state and a machine's memory.
 #pragma once
 
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "music/module_check.h"
+#include "default_show/module_file.h"
 #include "music/pattern_cell.h"
 #include "music/player.h"
 
@@ -38,44 +38,36 @@ struct TestModule {
   }
 
   void Put(size_t pattern, uint32_t row, uint32_t channel, Cell c) {
-    uint8_t* b = &patterns[pattern][(row * channels + channel) * 4u];
-    b[0] = static_cast<uint8_t>((c.sample & 0xF0u) | ((c.period >> 8) & 0x0Fu));
-    b[1] = static_cast<uint8_t>(c.period & 0xFFu);
-    b[2] = static_cast<uint8_t>(((c.sample & 0x0Fu) << 4) | (c.effect & 0x0Fu));
-    b[3] = c.param;
+    tools::StoreCell(&patterns[pattern][(row * channels + channel) * 4u],
+                     {c.sample, c.period, c.effect, c.param});
   }
 
+  // The patterns up to the highest the order list names, blank where none was made.
   std::vector<uint8_t> Encode() const {
-    std::vector<uint8_t> file(kModuleHeaderSize, 0);
-    const char title[] = "velmora test";
-    std::copy(title, title + sizeof title - 1, file.begin());
-    for (size_t i = 0; i < 31; ++i) {
+    tools::ModuleFile file;
+    file.title = "velmora test";
+    for (size_t i = 0; i < file.samples.size(); ++i) {
       const TestSample& s = samples[i];
-      uint8_t* h = &file[SampleHeaderOffset(i)];
+      const bool empty = s.bytes.empty();
       const uint16_t words = s.lengthWordOverride != 0 ? s.lengthWordOverride
                                                        : static_cast<uint16_t>(s.bytes.size() / 2);
-      auto be = [](uint8_t* at, uint16_t v) {
-        at[0] = static_cast<uint8_t>(v >> 8);
-        at[1] = static_cast<uint8_t>(v);
-      };
-      be(h + 22, words);
-      h[24] = s.finetune;
-      h[25] = s.bytes.empty() ? 0 : s.volume;
-      be(h + 26, s.loopStartWords);
-      be(h + 28, s.bytes.empty() ? 0 : s.loopLengthWords);
+      file.samples[i] = {"", words, s.finetune, empty ? uint8_t{0} : s.volume, s.loopStartWords,
+                         empty ? uint16_t{0} : s.loopLengthWords};
+      file.sampleData.insert(file.sampleData.end(), s.bytes.begin(), s.bytes.end());
     }
-    file[kSongLengthOffset] = songLength;
-    file[kRestartOffset] = restart;
-    std::copy(order.begin(), order.end(), file.begin() + kOrderListOffset);
-    std::copy(signature.begin(), signature.end(), file.begin() + kSignatureOffset);
+    file.songLength = songLength;
+    file.restart = restart;
+    std::copy(order.begin(), order.end(), file.order.begin());
+    file.signature = signature;
     const size_t used = size_t{*std::max_element(order.begin(), order.end())} + 1;
     for (size_t p = 0; p < used; ++p) {
-      const std::vector<uint8_t> blank(PatternBytes(), 0);
-      const auto& bytes = p < patterns.size() ? patterns[p] : blank;
-      file.insert(file.end(), bytes.begin(), bytes.end());
+      if (p < patterns.size()) {
+        file.patterns.insert(file.patterns.end(), patterns[p].begin(), patterns[p].end());
+      } else {
+        file.patterns.resize(file.patterns.size() + PatternBytes(), 0);
+      }
     }
-    for (const TestSample& s : samples) file.insert(file.end(), s.bytes.begin(), s.bytes.end());
-    return file;
+    return tools::WriteModuleFile(file);
   }
 };
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace velmora::tools {
+namespace pngio {
 
 // A PNG as pack takes it: palette indices and an 8-bit palette when the file
 // is palettized, else 8-bit RGBA.
@@ -25,4 +25,4 @@ PngImage ReadPng(const std::filesystem::path& path, int width, int height);
 // Any PNG of that size as 8-bit grey values, one byte per pixel.
 std::vector<uint8_t> ReadGreyPng(const std::filesystem::path& path, int width, int height);
 
-}  // namespace velmora::tools
+}  // namespace pngio

@@ -1,27 +1,18 @@
-#include "assets/png_reader.h"
+#include "png/png_reader.h"
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
-namespace velmora::tools {
+#include "base/file_handle.h"
+#include "png/libpng_errors.h"
+
+namespace pngio {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 enum class Want { AsStored, Grey };
-
-void OnError(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-  png_longjmp(png, 1);
-}
-void OnWarning(png_structp, png_const_charp) {}
 
 // libpng's transforms, so that every row comes out as palette indices, 8-bit grey or 8-bit RGBA.
 void ChooseTransforms(png_structp png, png_infop info, Want want) {
@@ -67,14 +58,14 @@ bool ReadRows(png_structp png, std::vector<png_bytep>& rows) {
 
 PngImage Read(const std::filesystem::path& path, int width, int height, Want want) {
   const std::string name = path.string();
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  base::FileHandle file = base::OpenFile(path, "rb");
   if (!file) throw std::runtime_error(name + ": cannot open");
   std::string error = "not a PNG file";
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    throw std::runtime_error("libpng: out of memory");
+    throw std::runtime_error(name + ": out of memory");
   }
   struct Cleanup {
     png_structp& png;
@@ -124,4 +115,4 @@ std::vector<uint8_t> ReadGreyPng(const std::filesystem::path& path, int width, i
   return Read(path, width, height, Want::Grey).indices;
 }
 
-}  // namespace velmora::tools
+}  // namespace pngio
