@@ -30,10 +30,7 @@ struct PlaySettings {
 
 // Returns whether the module loaded. A refusal must come with its line.
 inline bool LoadAndPlay(FuzzMachine& machine, const PlaySettings& settings) {
-  ServiceState services;
-  services.arena = ArenaFromLayout(machine.Memory());
-  ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
-  services.files.transferBufferSize = kTransferBufferSize;
+  ServiceState services = ServicesFor(machine);
 
   auto player = std::make_unique<PlayerState>();
   player->GusEnabled = settings.gusEnabled;

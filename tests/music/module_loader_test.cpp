@@ -52,10 +52,7 @@ class ModuleLoader : public ::testing::Test {
     config.files["MODULE.BIN"] = path_.string();
     pc::Pc pc(config);
     testing::RecordingMachine machine(pc);
-    ServiceState services;
-    services.arena = ArenaFromLayout(machine.Memory());
-    ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
-    services.files.transferBufferSize = kTransferBufferSize;
+    ServiceState services = ServicesFor(machine);
     Run run{};
     run.player.GusEnabled = gusEnabled;
     run.player.ChannelCount = channels;
