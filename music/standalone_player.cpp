@@ -6,7 +6,7 @@ namespace velmora {
 
 bool StartStandalonePlayer(Machine& machine, ServiceState& services, PlayerState& player,
                            const StandalonePlayerSettings& settings) {
-  player.GusEnabled = 1;
+  player.GusEnabled = settings.gusEnabled;
   player.GusBasePort = settings.basePort;
   player.MasterVolume = settings.masterVolume;
   player.ChannelCount = settings.channels;

@@ -1,5 +1,5 @@
 // The player on its own, without the demo around it: a module player program
-// or a test brings it up here as the demo's entry routine would, with music on.
+// or a test brings it up here as the demo's entry routine would.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@ namespace velmora {
 inline constexpr uint16_t kDemoVoices = 18;
 
 struct StandalonePlayerSettings {
+  uint8_t gusEnabled = 1;  // 0: the player runs its song with the music off
   uint16_t channels = 14;
   uint16_t basePort = 0x220;
   uint16_t masterVolume = 45;  // the demo's own setting
