@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/exit_status.h"
+#include "app/fail.h"
 #include "app/recordings.h"
 #include "demo/run_demo.h"
 #include "host/key_sources.h"
@@ -87,8 +88,6 @@ void SayNoDisplay(const std::string& reason) {
 }
 
 }  // namespace
-
-void Fail(const std::string& message) { std::fprintf(stderr, "velmora: %s\n", message.c_str()); }
 
 int RunHeadless(const Options& options, const std::string& assetPath) {
   std::unique_ptr<pc::KeySource> keys;

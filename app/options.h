@@ -29,7 +29,8 @@ struct Options {
   double timeLimit = 0;
 };
 
-// One line on stderr, after the program's name: every refusal and failure of velmora.
-void Fail(const std::string& message);
+// Reads the command line into `options`. A status when the program ends here:
+// after --help, or after one line on what is wrong with the command line.
+std::optional<int> ParseOptions(int argc, char** argv, Options& options);
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/exit_status.h"
+#include "app/fail.h"
 
 namespace app {
 namespace {
