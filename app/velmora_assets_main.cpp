@@ -10,19 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "default_show/asset_builder.h"
+#include "app/exit_status.h"
 #include "assets/asset_check.h"
 #include "assets/asset_extract.h"
 #include "assets/asset_file_io.h"
 #include "assets/asset_list.h"
 #include "assets/asset_pack.h"
 #include "assets/object_preview.h"
+#include "default_show/asset_builder.h"
 
 namespace {
 
 using Action = std::function<int()>;
 
-constexpr int kExitUsage = 2;
+using app::kExitFailure;
+using app::kExitOk;
+using app::kExitUsage;
 
 // A subcommand: its name, its help, and a function that declares its options
 // on the CLI11 subcommand and returns what to run once they are parsed.
@@ -37,7 +40,7 @@ Action DeclareBuild(CLI::App& sub) {
   sub.add_option("OUT", *out, "file to write")->required();
   return [out] {
     velmora::tools::WriteWholeFile(*out, velmora::tools::BuildDefaultAssetFile());
-    return 0;
+    return kExitOk;
   };
 }
 
@@ -46,7 +49,7 @@ Action DeclareList(CLI::App& sub) {
   sub.add_option("FILE", *file, "asset file")->required();
   return [file] {
     for (const std::string& line : velmora::tools::ListAssetFile(velmora::tools::ReadWholeFile(*file))) std::puts(line.c_str());
-    return 0;
+    return kExitOk;
   };
 }
 
@@ -57,7 +60,7 @@ Action DeclareCheck(CLI::App& sub) {
     const auto problems = velmora::tools::CheckAssetFile(velmora::tools::ReadWholeFile(*file));
     for (const auto& p : problems) std::fprintf(stderr, "%s\n", velmora::tools::FormatProblem(*file, p).c_str());
     if (problems.empty()) std::printf("%s: ok\n", file->c_str());
-    return problems.empty() ? 0 : 1;
+    return problems.empty() ? kExitOk : kExitFailure;
   };
 }
 
@@ -68,7 +71,7 @@ Action DeclareExtract(CLI::App& sub) {
   sub.add_option("DIR", *dir, "folder for the extracted files")->required();
   return [file, dir] {
     for (const auto& path : velmora::tools::ExtractAssetFile(velmora::tools::ReadWholeFile(*file), *dir)) std::puts(path.c_str());
-    return 0;
+    return kExitOk;
   };
 }
 
@@ -79,7 +82,7 @@ Action DeclarePack(CLI::App& sub) {
   sub.add_option("OUT", *out, "asset file to write")->required();
   return [dir, out] {
     velmora::tools::WriteWholeFile(*out, velmora::tools::PackAssetFolder(*dir));
-    return 0;
+    return kExitOk;
   };
 }
 
@@ -137,7 +140,7 @@ Action DeclarePreview(CLI::App& sub) {
     o.settings.lightAngles = Triple(g->lightAngles);
     o.settings.offset = Triple(g->offset);
     velmora::tools::RunPreview(o);
-    return 0;
+    return kExitOk;
   };
 }
 
@@ -184,7 +187,7 @@ int main(int argc, char** argv) {
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velmora-assets: %s\n", e.what());
-    return 1;
+    return kExitFailure;
   }
-  return 1;
+  return kExitFailure;
 }

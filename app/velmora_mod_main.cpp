@@ -13,25 +13,25 @@
 #include <variant>
 #include <vector>
 
-#include "services/service_state.h"
+#include "app/exit_status.h"
 #include "host/live_audio.h"
 #include "host/wav_writer.h"
-#include "music/gf1_driver.h"
 #include "music/module_check.h"
 #include "music/module_loader.h"
 #include "music/module_signature.h"
 #include "music/player.h"
-#include "pc/halt.h"
+#include "music/standalone_player.h"
 #include "pc/pc.h"
+#include "services/service_state.h"
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+using app::kExitFailure;
+using app::kExitOk;
+using app::kExitUsage;
+
 constexpr uint16_t kCardPort = 0x220;
 constexpr const char* kDosName = "module.mod";
-constexpr uint16_t kMasterVolume = 45;  // the demo's own setting
-constexpr uint32_t kDemoVoices = 18;    // what GfInit sets: 34,300 Hz
 constexpr uint32_t kVoiceClockHz = 617400;
 
 struct Options {
@@ -122,7 +122,7 @@ struct Listener {
 };
 
 uint32_t OutputRate(uint16_t channels) {
-  return kVoiceClockHz / std::max<uint32_t>(kDemoVoices, channels);
+  return kVoiceClockHz / std::max<uint32_t>(velmora::kDemoVoices, channels);
 }
 
 int Play(const Options& options, uint16_t channels) {
@@ -149,43 +149,31 @@ int Play(const Options& options, uint16_t channels) {
   pc::Pc machine(config);
   machine.SetAudioSink(live ? live->Sink() : wav.get());
 
-  velmora::ServiceState services;
-  services.arena = velmora::ArenaFromLayout(machine.Memory());
-  velmora::ArenaAllocLow(services.arena, velmora::kTransferBufferSize, services.files.transferBuffer);
-  services.files.transferBufferSize = velmora::kTransferBufferSize;
-
+  velmora::ServiceState services = velmora::ServicesFor(machine);
   auto player = std::make_unique<velmora::PlayerState>();
-  player->GusEnabled = 1;
-  player->GusBasePort = kCardPort;
-  player->MasterVolume = kMasterVolume;
-  player->ChannelCount = channels;
   Listener listener;
   listener.player = player.get();
   listener.trace = trace.get();
   listener.msLimit = static_cast<uint32_t>(options.seconds * 1000.0);
   listener.progress = isatty(STDERR_FILENO) != 0;
 
-  velmora::PlayerInit(machine, *player);
-  if (channels > kDemoVoices) {
-    // More channels than the demo's 18 voices: the card runs one voice per channel.
-    velmora::GfWrite8(machine, player->card, velmora::kGfActiveVoices,
-                      static_cast<uint8_t>(0xC0u | (channels - 1u)));
-  }
-  if (!velmora::LoadModule(machine, services, *player, kDosName, 0)) {
+  velmora::StandalonePlayerSettings settings;
+  settings.channels = channels;
+  settings.basePort = kCardPort;
+  settings.fileName = kDosName;
+  settings.tickHook = &Listener::Hook;
+  settings.tickHookContext = &listener;
+  if (!velmora::StartStandalonePlayer(machine, services, *player, settings)) {
     Fail(velmora::LoadProblemLine(*player, options.module, 0));
     return kExitUsage;
   }
-  // Hooked from here on, so that the listener's clock starts with the song.
-  player->TickHook = &Listener::Hook;
-  player->TickHookContext = &listener;
-  velmora::PlayerStart(machine, *player);
   while (!listener.done && !(live && live->Interrupted())) machine.Idle();
   velmora::PlayerStop(machine, *player);
   machine.FlushAudio();
   if (live) live->Drain();
   if (listener.progress) std::fputc('\n', stderr);
   if (wav) wav->Close();
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ bool PrepareMachine(Machine& machine, ServiceState& services) {
     return false;
   }
   services.arena.lowTop = top;  // the check keeps no memory
-  ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
-  services.files.transferBufferSize = kTransferBufferSize;
+  AllocTransferBuffer(services);
   return true;
 }
 

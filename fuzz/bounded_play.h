@@ -9,15 +9,14 @@
 
 #include "services/service_state.h"
 #include "fuzz_machine.h"
-#include "music/gf1_driver.h"
 #include "music/module_loader.h"
 #include "music/player.h"
 #include "music/replay.h"
+#include "music/standalone_player.h"
 
 namespace velmora::fuzz {
 
 inline constexpr uint16_t kCardPort = 0x220;
-inline constexpr uint16_t kDemoVoices = 18;
 
 struct PlaySettings {
   const char* fileName = "MODULE.MOD";
@@ -30,27 +29,20 @@ struct PlaySettings {
 
 // Returns whether the module loaded. A refusal must come with its line.
 inline bool LoadAndPlay(FuzzMachine& machine, const PlaySettings& settings) {
-  ServiceState services;
-  services.arena = ArenaFromLayout(machine.Memory());
-  ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
-  services.files.transferBufferSize = kTransferBufferSize;
+  ServiceState services = ServicesFor(machine);
 
   auto player = std::make_unique<PlayerState>();
-  player->GusEnabled = settings.gusEnabled;
-  player->GusBasePort = kCardPort;
-  player->MasterVolume = settings.masterVolume;
-  player->ChannelCount = settings.channels;
-  PlayerInit(machine, *player);
-  if (settings.channels > kDemoVoices && settings.channels <= kMaxChannels) {
-    // As velmora-mod does: one card voice per channel.
-    GfWrite8(machine, player->card, kGfActiveVoices,
-             static_cast<uint8_t>(0xC0u | (settings.channels - 1u)));
-  }
-  if (!LoadModule(machine, services, *player, settings.fileName, settings.moduleOffset)) {
+  StandalonePlayerSettings start;
+  start.gusEnabled = settings.gusEnabled;
+  start.channels = settings.channels;
+  start.basePort = kCardPort;
+  start.masterVolume = settings.masterVolume;
+  start.fileName = settings.fileName;
+  start.offset = settings.moduleOffset;
+  if (!StartStandalonePlayer(machine, services, *player, start)) {
     if (LoadProblemLine(*player, "module", settings.moduleOffset).empty()) std::abort();
     return false;
   }
-  PlayerStart(machine, *player);
   for (uint32_t ms = 1; ms <= settings.interrupts; ++ms) {
     if (settings.gusEnabled == 1) machine.AdvanceTo(pc::Ticks{ms} * kPlayerTimerDivisor);
     TimerInterrupt(machine, *player);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "host/happening_text.h"
 #include "png/png_writer.h"
 
 namespace host {
@@ -36,12 +37,11 @@ bool HeadlessRecorder::WantsImages() const {
   return recording_ && (frameLog_ || !options_.framesDir.empty());
 }
 
-void HeadlessRecorder::Retrace(uint64_t frame, pc::Ticks at, uint16_t scene,
-                               const pc::ShownImage* image) {
+void HeadlessRecorder::Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) {
   if (!recording_ || image == nullptr) return;
   if (frameLog_) {
     std::fprintf(frameLog_.get(), "frame=%" PRIu64 " t_us=%" PRIu64 " mode=%s scene=%u crc=%08X\n",
-                 frame, pc::TicksToMicros(at), image->mode, scene, pc::ShownImageCrc(*image));
+                 frame, pc::TicksToMicros(at), image->mode, scene_, pc::ShownImageCrc(*image));
   }
   if (!options_.framesDir.empty()) {
     char name[32];
@@ -51,14 +51,14 @@ void HeadlessRecorder::Retrace(uint64_t frame, pc::Ticks at, uint16_t scene,
   }
 }
 
-void HeadlessRecorder::Happening(pc::Ticks at, const velmora::Happening& happening,
-                                 const std::string& text) {
-  if (happening.kind == velmora::Happening::Kind::SceneStart &&
-      happening.scene == options_.startScene) {
-    recording_ = true;
+void HeadlessRecorder::Happening(pc::Ticks at, const velmora::Happening& happening) {
+  if (happening.kind == velmora::Happening::Kind::SceneStart) {
+    scene_ = happening.scene;
+    if (happening.scene == options_.startScene) recording_ = true;
   }
   if (recording_ && eventLog_) {
-    std::fprintf(eventLog_.get(), "t_us=%" PRIu64 " %s\n", pc::TicksToMicros(at), text.c_str());
+    std::fprintf(eventLog_.get(), "t_us=%" PRIu64 " %s\n", pc::TicksToMicros(at),
+                 HappeningText(happening).c_str());
   }
 }
 

@@ -25,9 +25,8 @@ class HeadlessRecorder : public pc::PcHost {
   ~HeadlessRecorder() override;
 
   bool WantsImages() const override;
-  void Retrace(uint64_t frame, pc::Ticks at, uint16_t scene, const pc::ShownImage* image) override;
-  void Happening(pc::Ticks at, const velmora::Happening& happening,
-                 const std::string& text) override;
+  void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override;
+  void Happening(pc::Ticks at, const velmora::Happening& happening) override;
   void Console(std::string_view text) override;
 
   // Whether output has begun (it waits for the start scene).
@@ -40,6 +39,7 @@ class HeadlessRecorder : public pc::PcHost {
   base::FileHandle frameLog_;
   base::FileHandle eventLog_;
   bool recording_;
+  uint16_t scene_ = 0;  // the scene last started (0: none yet), for the frame log
   bool consoleLineOpen_ = false;
 };
 

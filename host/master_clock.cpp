@@ -61,7 +61,7 @@ pc::Ticks MasterClock::Now() {
 void MasterClock::WaitUntil(pc::Ticks t) {
   for (;;) {
     if (stop_ != nullptr && stop_->Take()) {
-      throw pc::MachineHalt(0, "the window was closed");
+      throw pc::MachineHalt(pc::HaltReason::StoppedByUser, "the window was closed");
     }
     const pc::Ticks now = Now();
     if (now >= t) return;

@@ -40,7 +40,7 @@ class MasterClock final : public pc::TimeSource {
   // From now on Now() continues from emulated time `at`.
   void Restart(pc::Ticks at);
   pc::Ticks Now() override;
-  // Sleeps until Now() reaches t; throws pc::MachineHalt(0) on a stop request.
+  // Sleeps until Now() reaches t; a stop request throws pc::MachineHalt (stopped by the user).
   void WaitUntil(pc::Ticks t) override;
   bool FollowsAudio() const { return followsAudio_; }
 

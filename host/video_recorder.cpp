@@ -86,15 +86,15 @@ VideoRecorder::~VideoRecorder() {
   std::filesystem::remove(path_ + ".sound.wav", ignored);
 }
 
-void VideoRecorder::Retrace(uint64_t frame, pc::Ticks at, uint16_t scene, const pc::ShownImage* image) {
-  if (inner_ != nullptr) inner_->Retrace(frame, at, scene, inner_->WantsImages() ? image : nullptr);
+void VideoRecorder::Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) {
+  if (inner_ != nullptr) inner_->Retrace(frame, at, inner_->WantsImages() ? image : nullptr);
   if (image == nullptr || !pipe_ || failed_) return;
   ToRgb(*image, rgb_);
   failed_ = std::fwrite(rgb_.data(), 1, rgb_.size(), pipe_.get()) != rgb_.size();
 }
 
-void VideoRecorder::Happening(pc::Ticks at, const velmora::Happening& happening, const std::string& text) {
-  if (inner_ != nullptr) inner_->Happening(at, happening, text);
+void VideoRecorder::Happening(pc::Ticks at, const velmora::Happening& happening) {
+  if (inner_ != nullptr) inner_->Happening(at, happening);
 }
 
 void VideoRecorder::Console(std::string_view text) {

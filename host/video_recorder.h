@@ -28,8 +28,8 @@ class VideoRecorder final : public pc::PcHost {
   VideoRecorder& operator=(const VideoRecorder&) = delete;
 
   bool WantsImages() const override { return true; }
-  void Retrace(uint64_t frame, pc::Ticks at, uint16_t scene, const pc::ShownImage* image) override;
-  void Happening(pc::Ticks at, const velmora::Happening& happening, const std::string& text) override;
+  void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override;
+  void Happening(pc::Ticks at, const velmora::Happening& happening) override;
   void Console(std::string_view text) override;
 
   // The sound of the run goes here.

@@ -16,9 +16,8 @@ void WindowHost::Attach(pc::Pc& machine) {
 
 bool WindowHost::WantsImages() const { return live_ || (inner_ != nullptr && inner_->WantsImages()); }
 
-void WindowHost::Retrace(uint64_t frame, pc::Ticks at, uint16_t scene,
-                         const pc::ShownImage* image) {
-  if (inner_ != nullptr) inner_->Retrace(frame, at, scene, image);
+void WindowHost::Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) {
+  if (inner_ != nullptr) inner_->Retrace(frame, at, image);
   if (live_) {
     if (retraces_ > 0) liveTicks_ += at - lastLiveAt_;
     lastLiveAt_ = at;
@@ -31,12 +30,13 @@ void WindowHost::Retrace(uint64_t frame, pc::Ticks at, uint16_t scene,
   if (machine_ != nullptr) {
     for (const uint8_t code : links_.keys.TakeAll()) machine_->PressKey(code);
   }
-  if (links_.stop.Take()) throw pc::MachineHalt(0, "the window was closed");
+  if (links_.stop.Take()) {
+    throw pc::MachineHalt(pc::HaltReason::StoppedByUser, "the window was closed");
+  }
 }
 
-void WindowHost::Happening(pc::Ticks at, const velmora::Happening& happening,
-                           const std::string& text) {
-  if (inner_ != nullptr) inner_->Happening(at, happening, text);
+void WindowHost::Happening(pc::Ticks at, const velmora::Happening& happening) {
+  if (inner_ != nullptr) inner_->Happening(at, happening);
   if (startScene_ == 0) return;
   using Kind = velmora::Happening::Kind;
   if (happening.kind == Kind::PlayerStart && live_) SkipAhead();

@@ -34,9 +34,8 @@ class WindowHost final : public pc::PcHost {
   void Attach(pc::Pc& machine);
 
   bool WantsImages() const override;
-  void Retrace(uint64_t frame, pc::Ticks at, uint16_t scene, const pc::ShownImage* image) override;
-  void Happening(pc::Ticks at, const velmora::Happening& happening,
-                 const std::string& text) override;
+  void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override;
+  void Happening(pc::Ticks at, const velmora::Happening& happening) override;
   void Console(std::string_view text) override;
 
   uint64_t RetracesShown() const { return retraces_; }

@@ -60,13 +60,6 @@ class SdlVideo {
   bool ok_;
 };
 
-void SayNoDisplay(const std::string& reason) {
-  std::fprintf(stderr,
-               "velmora: no display (%s); run without a window: --headless --answers KEYS "
-               "(with --frames DIR, --frame-log FILE, --event-log FILE, --wav FILE to record)\n",
-               reason.c_str());
-}
-
 std::unique_ptr<AudioOutput> OpenAudio() {
   try {
     const QuietStderr quiet;
@@ -198,18 +191,14 @@ void PrintFigures(double wallSeconds, double cpuSeconds, const WindowHost* host,
 
 }  // namespace
 
-int RunInWindow(const WindowRunOptions& options, const WindowDemo& demo) {
+WindowRunEnd RunInWindow(const WindowRunOptions& options, const WindowDemo& demo) {
   SdlVideo video;
-  if (!video.Ok()) {
-    SayNoDisplay(SDL_GetError());
-    return kExitNoDisplay;
-  }
+  if (!video.Ok()) throw NoDisplay(SDL_GetError());
   std::optional<SdlView> view;
   try {
     view.emplace(ViewSettings{options.scale, options.fullscreen});
   } catch (const std::exception& e) {
-    SayNoDisplay(e.what());
-    return kExitNoDisplay;
+    throw NoDisplay(e.what());
   }
   const uint64_t startMicros = SteadyMicros();
   const double startCpu = CpuSeconds();
@@ -230,13 +219,13 @@ int RunInWindow(const WindowRunOptions& options, const WindowDemo& demo) {
   };
   Session session(WindowLinks{mailbox, keys, stop, clock, audio.get(), wake}, options.startScene);
 
-  int status = 1;
+  bool demoFailed = false;
   std::thread worker([&] {
     try {
-      status = demo(session);
+      demo(session);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "velmora: %s\n", e.what());
-      status = 1;
+      demoFailed = true;
     }
     demoDone.store(true);
     wakePending.store(false);
@@ -252,13 +241,12 @@ int RunInWindow(const WindowRunOptions& options, const WindowDemo& demo) {
     stop.Request();  // the demo's thread ends its run at its next retrace or wait
   }
   worker.join();
-  if (windowFailed) status = 1;
   if (audio) audio->Halt();
   if (options.figures) {
     PrintFigures(static_cast<double>(SteadyMicros() - startMicros) / 1e6, CpuSeconds() - startCpu,
                  session.Host(), loop.shown, audio.get(), *view);
   }
-  return status;
+  return demoFailed || windowFailed ? WindowRunEnd::Failed : WindowRunEnd::Finished;
 }
 
 }  // namespace host

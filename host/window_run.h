@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 
 #include "host/view_scaling.h"
 #include "pc/audio_sink.h"
@@ -29,12 +30,22 @@ class WindowSession {
   virtual void Attach(pc::Pc& machine, pc::PcHost* recorder, pc::AudioSink* wav) = 0;
 };
 
-using WindowDemo = std::function<int(WindowSession&)>;
+using WindowDemo = std::function<void(WindowSession&)>;
 
-inline constexpr int kExitNoDisplay = 2;
+// No window can be opened (no display, or only a driver that draws nowhere);
+// what() says why.
+class NoDisplay : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
-// Returns the demo routine's status; kExitNoDisplay, with one line on
-// stderr, when no window can be opened.
-int RunInWindow(const WindowRunOptions& options, const WindowDemo& demo);
+enum class WindowRunEnd {
+  Finished,  // the demo's routine returned
+  Failed,    // it threw, or the window failed: one line on stderr says what
+};
+
+// Runs the demo's routine on a thread of its own while the window shows it.
+// Throws NoDisplay, before the routine starts, when no window can be opened.
+WindowRunEnd RunInWindow(const WindowRunOptions& options, const WindowDemo& demo);
 
 }  // namespace host

@@ -1,20 +1,28 @@
-// Ends a run from inside the emulated PC: the user closed the window, or the
-// scripted answers ran out. The host catches it, restores the machine and exits.
+// Ends a run from inside the emulated PC: the scripted keys ran out, the time
+// limit struck, or the user stopped it. The program above catches it, restores
+// the machine and decides what the reason means to it.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 namespace pc {
 
+enum class HaltReason : uint8_t {
+  KeysRanOut,     // the program waits for a key no script will give
+  TimeLimit,      // PcConfig::timeLimit of emulated time has passed
+  StoppedByUser,  // the window was closed, or Esc
+};
+
 class MachineHalt : public std::runtime_error {
  public:
-  MachineHalt(int exitCode, const std::string& message)
-      : std::runtime_error(message), exitCode_(exitCode) {}
-  int ExitCode() const { return exitCode_; }
+  MachineHalt(HaltReason reason, const std::string& message)
+      : std::runtime_error(message), reason_(reason) {}
+  HaltReason Reason() const { return reason_; }
 
  private:
-  int exitCode_;
+  HaltReason reason_;
 };
 
 }  // namespace pc

@@ -1,8 +1,6 @@
 #include "pc/pc.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <string>
 
 #include "pc/halt.h"
@@ -13,22 +11,6 @@ namespace {
 // The BIOS's own IRQ 0 handler, in force until a program takes the timer:
 // it only acknowledges the interrupt (the DOS clock is of no interest here).
 void BiosTimerTick(void* context) { static_cast<Pc*>(context)->Out8(0x20, 0x20); }
-
-std::string HappeningText(const velmora::Happening& h) {
-  using Kind = velmora::Happening::Kind;
-  char text[96];
-  switch (h.kind) {
-    case Kind::SyncRaised:
-      std::snprintf(text, sizeof text, "sync order=%u row=%u channel=%u", h.order, h.row,
-                    h.channel);
-      break;
-    case Kind::SceneStart: std::snprintf(text, sizeof text, "scene-start scene=%u", h.scene); break;
-    case Kind::SceneEnd: std::snprintf(text, sizeof text, "scene-end scene=%u", h.scene); break;
-    case Kind::PlayerStart: std::snprintf(text, sizeof text, "player-start"); break;
-    case Kind::PlayerStop: std::snprintf(text, sizeof text, "player-stop"); break;
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -74,7 +56,7 @@ void Pc::HandleEventsAt(Ticks t) {
       PresentVga(vga_, font_, image_);
       shown = &image_;
     }
-    host_->Retrace(frame_, t, scene_, shown);
+    host_->Retrace(frame_, t, shown);
   }
   DeliverInterrupts();
 }
@@ -120,8 +102,9 @@ void Pc::CatchUp() {
 
 void Pc::CheckTimeLimit() const {
   if (config_.timeLimit != 0 && now_ >= config_.timeLimit) {
-    throw MachineHalt(3, "stopped after " + std::to_string(TicksToMicros(now_) / 1000000) +
-                             " emulated seconds (time limit)");
+    const std::string seconds = std::to_string(TicksToMicros(now_) / 1000000);
+    throw MachineHalt(HaltReason::TimeLimit,
+                      "stopped after " + seconds + " emulated seconds (time limit)");
   }
 }
 
@@ -131,7 +114,8 @@ void Pc::Idle() {
   if (lastReadPort_ == 0x60) {
     if (KeyboardWait(keyboard_, now_)) return;
     if (KeyboardExhausted(keyboard_)) {
-      throw MachineHalt(2, "the keys ran out (see --answers) while the program waits for a key press");
+      throw MachineHalt(HaltReason::KeysRanOut,
+                        "the keys ran out (see --answers) while the program waits for a key press");
     }
   }
   const Ticks next = NextEventTime();
@@ -306,8 +290,7 @@ void Pc::ScreenRead(uint32_t offset, uint8_t* destination, uint32_t count) {
 }
 
 void Pc::Report(const velmora::Happening& happening) {
-  if (happening.kind == velmora::Happening::Kind::SceneStart) scene_ = happening.scene;
-  host_->Happening(now_, happening, HappeningText(happening));
+  host_->Happening(now_, happening);
 }
 
 }  // namespace pc

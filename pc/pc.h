@@ -113,7 +113,6 @@ class Pc final : public velmora::Machine {
   // asks for the next event far more often than edges pass.
   mutable Ticks retraceEdge_ = 0;
   uint64_t frame_ = 0;
-  uint16_t scene_ = 0;
   bool interruptsEnabled_ = true;
   bool inInterrupt_ = false;
   static constexpr uint32_t kNoPort = 0x10000;

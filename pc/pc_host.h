@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "machine/machine.h"
@@ -18,13 +17,13 @@ class PcHost {
   virtual ~PcHost() = default;
   // Whether Retrace needs the image (building it costs a pass over the screen).
   virtual bool WantsImages() const { return false; }
-  // Retrace `frame` began at `at` while `scene` ran; image is null unless wanted.
-  virtual void Retrace(uint64_t frame, Ticks at, uint16_t scene, const ShownImage* image) {
-    (void)frame, (void)at, (void)scene, (void)image;
+  // Retrace `frame` began at `at`; image is null unless wanted.
+  virtual void Retrace(uint64_t frame, Ticks at, const ShownImage* image) {
+    (void)frame, (void)at, (void)image;
   }
-  // A happening, with its event-log text (without the time stamp).
-  virtual void Happening(Ticks at, const velmora::Happening& happening, const std::string& text) {
-    (void)at, (void)happening, (void)text;
+  // A happening the program reported at `at` (what it means is the host's business).
+  virtual void Happening(Ticks at, const velmora::Happening& happening) {
+    (void)at, (void)happening;
   }
   // Text that DOS printed.
   virtual void Console(std::string_view text) { (void)text; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/happening_text.h"
 #include "pc/halt.h"
 #include "pc/pc.h"
 #include "pc/scan_codes.h"
@@ -30,8 +31,8 @@ class CapturingHost : public pc::PcHost {
   std::string console;
   std::vector<std::string> happenings;
   void Console(std::string_view text) override { console += text; }
-  void Happening(pc::Ticks, const velmora::Happening&, const std::string& text) override {
-    happenings.push_back(text);
+  void Happening(pc::Ticks, const velmora::Happening& happening) override {
+    happenings.push_back(host::HappeningText(happening));
   }
 };
 

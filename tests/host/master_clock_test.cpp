@@ -80,14 +80,14 @@ TEST_F(MasterClockTest, WaitUntilSleepsUntilTheTimeHasCome) {
   EXPECT_EQ(sleeps_, before);
 }
 
-TEST_F(MasterClockTest, AStopRequestEndsTheWaitOnceWithStatusZero) {
+TEST_F(MasterClockTest, AStopRequestEndsTheWaitOnceAsStoppedByTheUser) {
   MasterClock clock = MakeClock(nullptr);
   stop_.Request();
   try {
     clock.WaitUntil(pc::kPitHz);
     ADD_FAILURE() << "no halt";
   } catch (const pc::MachineHalt& halt) {
-    EXPECT_EQ(halt.ExitCode(), 0);
+    EXPECT_EQ(halt.Reason(), pc::HaltReason::StoppedByUser);
   }
   // The shutdown that follows waits as usual.
   EXPECT_NO_THROW(clock.WaitUntil(clock.Now() + 100));

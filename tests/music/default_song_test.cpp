@@ -42,7 +42,7 @@ struct Listener final : pc::PcHost {
   std::vector<SyncSeen> syncs;
   uint64_t syncFlagsSeen = 0;
   PlayerState* player = nullptr;
-  void Happening(pc::Ticks, const velmora::Happening& h, const std::string&) override {
+  void Happening(pc::Ticks, const velmora::Happening& h) override {
     // Reported from inside the interrupt, before its hook counts it.
     if (h.kind == Happening::Kind::SyncRaised) {
       syncs.push_back({interrupts + 1, h.order, h.row, h.channel});
@@ -79,10 +79,7 @@ class DefaultSong : public ::testing::Test {
     pc::Pc machine(config);
     Listener listener;
     machine.SetHost(&listener);
-    ServiceState services;
-    services.arena = ArenaFromLayout(machine.Memory());
-    ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
-    services.files.transferBufferSize = kTransferBufferSize;
+    ServiceState services = ServicesFor(machine);
     auto player = std::make_unique<PlayerState>();
     player->GusEnabled = gusEnabled;
     player->MasterVolume = 45;

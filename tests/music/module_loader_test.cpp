@@ -47,10 +47,7 @@ class ModuleLoader : public ::testing::Test {
     pc::Gf1Chip card(kCardPort);
     testing::FakeMachine machine(&card);
     machine.AddFile("MODULE.BIN", FileHolding(module));
-    ServiceState services;
-    services.arena = ArenaFromLayout(machine.Memory());
-    ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
-    services.files.transferBufferSize = kTransferBufferSize;
+    ServiceState services = ServicesFor(machine);
     Run run{};
     run.player.GusEnabled = gusEnabled;
     run.player.ChannelCount = channels;

@@ -135,7 +135,7 @@ class WrittenAssetFile {
 class ShownFrames : public pc::PcHost {
  public:
   bool WantsImages() const override { return true; }
-  void Retrace(uint64_t frame, pc::Ticks at, uint16_t, const pc::ShownImage* image) override {
+  void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override {
     last = *image;
     ++count;
     lastAt = at;
@@ -160,11 +160,9 @@ class ShownFrames : public pc::PcHost {
 // interrupt at the milliseconds given to RaiseSyncAt.
 class SceneRig {
  public:
-  explicit SceneRig(const std::string& assetPath) : machine(Config(assetPath)) {
+  explicit SceneRig(const std::string& assetPath)
+      : machine(Config(assetPath)), services(ServicesFor(machine)) {
     machine.SetHost(&shown);
-    services.arena = ArenaFromLayout(machine.Memory());
-    ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
-    services.files.transferBufferSize = kTransferBufferSize;
   }
 
   // Millisecond ticks from now on; SyncFlag := 1 at each listed tick.

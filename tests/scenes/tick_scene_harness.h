@@ -102,7 +102,7 @@ class ImageLog final : public pc::PcHost {
   std::vector<Shown> shown;
 
   bool WantsImages() const override { return true; }
-  void Retrace(uint64_t, pc::Ticks at, uint16_t, const pc::ShownImage* image) override {
+  void Retrace(uint64_t, pc::Ticks at, const pc::ShownImage* image) override {
     if (image == nullptr) return;
     shown.push_back({at, pc::ShownImageCrc(*image),
                      keepPixels ? image->pixels : std::vector<uint8_t>{}, image->palette});
@@ -115,9 +115,7 @@ class TickSceneHarness {
   TickSceneHarness(const std::string& assetPath, std::vector<uint32_t> syncAt)
       : machine_(Config(assetPath)), syncAt_(std::move(syncAt)) {
     std::sort(syncAt_.begin(), syncAt_.end());
-    services.arena = ArenaFromLayout(machine_.Memory());
-    ArenaAllocLow(services.arena, kTransferBufferSize, services.files.transferBuffer);
-    services.files.transferBufferSize = kTransferBufferSize;
+    services = ServicesFor(machine_);
     machine_.SetHost(&images);
     machine_.SetTimerVector(CpuMode::Protected, {Interrupt, this});
     machine_.Out8(0x43, 0x36);  // channel 0, divisor 1193: about 1000 Hz

@@ -1,0 +1,13 @@
+// A happening as the event log writes it, without the time stamp:
+// "scene-start scene=2", "sync order=3 row=16 channel=5", "player-stop".
+#pragma once
+
+#include <string>
+
+#include "machine/machine.h"
+
+namespace host {
+
+std::string HappeningText(const velmora::Happening& happening);
+
+}  // namespace host

@@ -1,0 +1,25 @@
+#include "music/standalone_player.h"
+
+#include "music/gf1_driver.h"
+
+namespace velmora {
+
+bool StartStandalonePlayer(Machine& machine, ServiceState& services, PlayerState& player,
+                           const StandalonePlayerSettings& settings) {
+  player.GusEnabled = settings.gusEnabled;
+  player.GusBasePort = settings.basePort;
+  player.MasterVolume = settings.masterVolume;
+  player.ChannelCount = settings.channels;
+  PlayerInit(machine, player);
+  if (settings.channels > kDemoVoices && settings.channels <= kMaxChannels) {
+    GfWrite8(machine, player.card, kGfActiveVoices,
+             static_cast<uint8_t>(0xC0u | (settings.channels - 1u)));
+  }
+  if (!LoadModule(machine, services, player, settings.fileName, settings.offset)) return false;
+  player.TickHook = settings.tickHook;
+  player.TickHookContext = settings.tickHookContext;
+  PlayerStart(machine, player);
+  return true;
+}
+
+}  // namespace velmora

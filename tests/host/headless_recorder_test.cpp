@@ -1,0 +1,86 @@
+// The headless recorder's logs: the frame log's scene comes from the scene
+// happenings alone, and a start scene holds both logs back until it begins.
+#include "host/headless_recorder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace host {
+namespace {
+
+using Kind = velmora::Happening::Kind;
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class HeadlessRecorderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(dir_); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Retraces at 1, 2, ... s around the scene happenings of a short show.
+  void Play(uint16_t startScene) {
+    HeadlessRecorder recorder(
+        {(dir_ / "frames.log").string(), (dir_ / "events.log").string(), "", startScene, false});
+    pc::ShownImage image;
+    image.width = 1;
+    image.height = 1;
+    image.pixels = {7};
+    image.mode = "320x200";
+    uint64_t frame = 0;
+    const auto retrace = [&] {
+      ++frame;
+      const pc::Ticks at = frame * pc::kPitHz;
+      recorder.Retrace(frame, at, recorder.WantsImages() ? &image : nullptr);
+    };
+    const auto happen = [&](velmora::Happening h) {
+      recorder.Happening(frame * pc::kPitHz + pc::kPitHz / 2, h);
+    };
+    retrace();
+    happen({Kind::PlayerStart});
+    happen({Kind::SceneStart, 0, 0, 0, 1});
+    retrace();
+    happen({Kind::SyncRaised, 3, 16, 5});
+    happen({Kind::SceneEnd, 0, 0, 0, 1});
+    retrace();  // between scenes: still the scene last started
+    happen({Kind::SceneStart, 0, 0, 0, 2});
+    retrace();
+  }
+
+  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
+                               ("velmora_recorder_" + std::to_string(::getpid()));
+};
+
+TEST_F(HeadlessRecorderTest, TheFrameLogFollowsTheSceneHappenings) {
+  Play(0);
+  EXPECT_EQ(ReadAll(dir_ / "frames.log"),
+            "frame=1 t_us=1000000 mode=320x200 scene=0 crc=80F34614\n"
+            "frame=2 t_us=2000000 mode=320x200 scene=1 crc=80F34614\n"
+            "frame=3 t_us=3000000 mode=320x200 scene=1 crc=80F34614\n"
+            "frame=4 t_us=4000000 mode=320x200 scene=2 crc=80F34614\n");
+  EXPECT_EQ(ReadAll(dir_ / "events.log"),
+            "t_us=1500000 player-start\n"
+            "t_us=1500000 scene-start scene=1\n"
+            "t_us=2500000 sync order=3 row=16 channel=5\n"
+            "t_us=2500000 scene-end scene=1\n"
+            "t_us=3500000 scene-start scene=2\n");
+}
+
+TEST_F(HeadlessRecorderTest, AStartSceneHoldsBothLogsBackUntilItBegins) {
+  Play(2);
+  EXPECT_EQ(ReadAll(dir_ / "frames.log"),
+            "frame=4 t_us=4000000 mode=320x200 scene=2 crc=80F34614\n");
+  EXPECT_EQ(ReadAll(dir_ / "events.log"), "t_us=3500000 scene-start scene=2\n");
+}
+
+}  // namespace
+}  // namespace host
