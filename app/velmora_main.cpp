@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/asset_preflight.h"
+#include "demo/asset_file_check.h"
 #include "demo/run_demo.h"
 #include "host/headless_recorder.h"
 #include "host/key_sources.h"
@@ -20,6 +20,8 @@
 #include "host/view_scaling.h"
 #include "host/wav_writer.h"
 #include "host/window_run.h"
+#include "music/gf1_driver.h"
+#include "pc/gf1_state.h"
 #include "pc/halt.h"
 #include "pc/pc.h"
 
@@ -27,10 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint64_t kAssetFileSize = 1826622;
 constexpr int kExitUsage = 2;
 constexpr int kExitTimeLimit = 3;
-constexpr uint32_t kCardRateHz = 34300;  // the card's rate with the demo's 18 voices
+constexpr uint32_t kCardRateHz = pc::Gf1OutputRateHz(velmora::kPlayerVoices);
 
 // A card base port as written on the card's jumpers: 2x0 in hexadecimal.
 std::string ParseGusPort(const std::string& text, uint16_t& port) {
@@ -78,27 +79,6 @@ std::string FindAssetFile(const std::string& given) {
                           velmora::kAssetFileName;
   if (!error && fs::exists(beside)) return beside.string();
   return velmora::kAssetFileName;
-}
-
-// Empty when the file can serve as the asset file, else what is wrong with it.
-std::string CheckAssetFile(const std::string& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (error || !fs::exists(status)) {
-    return path + ": no such file (build it with: velmora-assets build " + path + ")";
-  }
-  if (fs::is_directory(status)) return path + ": is a directory, not an asset file";
-  // A pipe or a device would block the open or never end.
-  if (!fs::is_regular_file(status)) return path + ": is not a regular file";
-  std::ifstream probe(path, std::ios::binary);
-  if (!probe) return path + ": cannot be read";
-  const uintmax_t size = fs::file_size(path, error);
-  if (error) return path + ": " + error.message();
-  if (size < kAssetFileSize) {
-    return path + ": offset " + std::to_string(size) + ": file ends early, the asset layout needs " +
-           std::to_string(kAssetFileSize) + " bytes";
-  }
-  return {};
 }
 
 // Closes the WAV and finishes the video; a failure there fails the run.
@@ -349,8 +329,7 @@ int main(int argc, char** argv) {
   }
 
   const std::string assetPath = FindAssetFile(options.assets);
-  if (std::string problem = CheckAssetFile(assetPath); !problem.empty() ||
-      !(problem = velmora::PreflightAssetFile(assetPath)).empty()) {
+  if (const std::string problem = velmora::CheckAssetFileForShow(assetPath); !problem.empty()) {
     Fail(problem);
     return kExitUsage;
   }

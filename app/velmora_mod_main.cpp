@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "demo/demo_settings.h"
 #include "services/service_state.h"
 #include "host/live_audio.h"
 #include "host/wav_writer.h"
@@ -21,6 +22,7 @@
 #include "music/module_loader.h"
 #include "music/module_signature.h"
 #include "music/player.h"
+#include "pc/gf1_state.h"
 #include "pc/halt.h"
 #include "pc/pc.h"
 
@@ -30,9 +32,6 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr uint16_t kCardPort = 0x220;
 constexpr const char* kDosName = "module.mod";
-constexpr uint16_t kMasterVolume = 45;  // the demo's own setting
-constexpr uint32_t kDemoVoices = 18;    // what GfInit sets: 34,300 Hz
-constexpr uint32_t kVoiceClockHz = 617400;
 
 struct Options {
   std::string module;
@@ -122,7 +121,7 @@ struct Listener {
 };
 
 uint32_t OutputRate(uint16_t channels) {
-  return kVoiceClockHz / std::max<uint32_t>(kDemoVoices, channels);
+  return pc::Gf1OutputRateHz(std::max<uint32_t>(velmora::kPlayerVoices, channels));
 }
 
 int Play(const Options& options, uint16_t channels) {
@@ -157,7 +156,7 @@ int Play(const Options& options, uint16_t channels) {
   auto player = std::make_unique<velmora::PlayerState>();
   player->GusEnabled = 1;
   player->GusBasePort = kCardPort;
-  player->MasterVolume = kMasterVolume;
+  player->MasterVolume = velmora::kDemoMasterVolume;
   player->ChannelCount = channels;
   Listener listener;
   listener.player = player.get();
@@ -166,7 +165,7 @@ int Play(const Options& options, uint16_t channels) {
   listener.progress = isatty(STDERR_FILENO) != 0;
 
   velmora::PlayerInit(machine, *player);
-  if (channels > kDemoVoices) {
+  if (channels > velmora::kPlayerVoices) {
     // More channels than the demo's 18 voices: the card runs one voice per channel.
     velmora::GfWrite8(machine, player->card, velmora::kGfActiveVoices,
                       static_cast<uint8_t>(0xC0u | (channels - 1u)));

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "default_show/sample_synth.h"
+#include "demo/demo_settings.h"
 
 namespace velmora::tools {
 
-inline constexpr int kModuleChannels = 14;
+inline constexpr int kModuleChannels = kDemoChannels;
 inline constexpr int kPatternRows = 64;
 inline constexpr size_t kModuleHeaderBytes = 1084;
 inline constexpr size_t kPatternBytes = kPatternRows * kModuleChannels * 4;  // 3,584

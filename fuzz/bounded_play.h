@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "demo/demo_settings.h"
 #include "services/service_state.h"
 #include "fuzz_machine.h"
 #include "music/gf1_driver.h"
@@ -17,14 +18,13 @@
 namespace velmora::fuzz {
 
 inline constexpr uint16_t kCardPort = 0x220;
-inline constexpr uint16_t kDemoVoices = 18;
 
 struct PlaySettings {
   const char* fileName = "MODULE.MOD";
   uint32_t moduleOffset = 0;
-  uint16_t channels = 14;
+  uint16_t channels = kDemoChannels;
   uint8_t gusEnabled = 1;
-  uint16_t masterVolume = 45;
+  uint16_t masterVolume = kDemoMasterVolume;
   uint32_t interrupts = 1000;  // emulated milliseconds of song
 };
 
@@ -41,7 +41,7 @@ inline bool LoadAndPlay(FuzzMachine& machine, const PlaySettings& settings) {
   player->MasterVolume = settings.masterVolume;
   player->ChannelCount = settings.channels;
   PlayerInit(machine, *player);
-  if (settings.channels > kDemoVoices && settings.channels <= kMaxChannels) {
+  if (settings.channels > kPlayerVoices && settings.channels <= kMaxChannels) {
     // As velmora-mod does: one card voice per channel.
     GfWrite8(machine, player->card, kGfActiveVoices,
              static_cast<uint8_t>(0xC0u | (settings.channels - 1u)));

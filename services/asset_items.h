@@ -89,6 +89,11 @@ consteval bool AssetItemsTileDataRegion() {
 static_assert(AssetItemsTileDataRegion());
 
 // The item with this name, or nullptr.
-const AssetItem* FindAssetItem(std::string_view name);
+constexpr const AssetItem* FindAssetItem(std::string_view name) {
+  for (const AssetItem& item : kAssetItems) {
+    if (item.name == name) return &item;
+  }
+  return nullptr;
+}
 
 }  // namespace velmora
