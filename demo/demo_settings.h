@@ -9,7 +9,7 @@
 namespace velmora {
 
 inline constexpr const char* kAssetFileName = "velmora.exe";
-inline constexpr uint32_t kModuleOffset = FindAssetItem("module")->offset;
+inline constexpr uint32_t kModuleOffset = AssetItemNamed("module").offset;
 inline constexpr uint16_t kDemoChannels = 14;      // the module's channels
 inline constexpr uint16_t kDemoMasterVolume = 45;  // the player's master volume
 

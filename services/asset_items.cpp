@@ -13,4 +13,11 @@ std::string_view AssetKindName(AssetKind kind) {
   return "unknown";
 }
 
+const AssetItem* FindAssetItem(std::string_view name) {
+  for (const AssetItem& item : kAssetItems) {
+    if (item.name == name) return &item;
+  }
+  return nullptr;
+}
+
 }  // namespace velmora

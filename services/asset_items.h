@@ -89,11 +89,14 @@ consteval bool AssetItemsTileDataRegion() {
 static_assert(AssetItemsTileDataRegion());
 
 // The item with this name, or nullptr.
-constexpr const AssetItem* FindAssetItem(std::string_view name) {
+const AssetItem* FindAssetItem(std::string_view name);
+
+// The item with this name, for constants: a name not in the table does not compile.
+consteval const AssetItem& AssetItemNamed(std::string_view name) {
   for (const AssetItem& item : kAssetItems) {
-    if (item.name == name) return &item;
+    if (item.name == name) return item;
   }
-  return nullptr;
+  throw "no asset item of this name";
 }
 
 }  // namespace velmora
