@@ -1,5 +1,7 @@
-// The demo's settings: its asset file, where the music lies in it, and how
-// the player plays it. Every reader of these takes them from here.
+// The demo's settings: where the music lies in the asset file and how the
+// player plays it. Every reader of these takes them from here; the asset
+// file's name and items are services/asset_items.h's, since the scenes read
+// them too.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +10,7 @@
 
 namespace velmora {
 
-inline constexpr const char* kAssetFileName = "velmora.exe";
-inline constexpr uint32_t kModuleOffset = AssetItemNamed("module").offset;
+inline constexpr uint32_t kModuleOffset = AssetNamed("module").offset;
 inline constexpr uint16_t kDemoChannels = 14;      // the module's channels
 inline constexpr uint16_t kDemoMasterVolume = 45;  // the player's master volume
 
