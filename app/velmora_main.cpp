@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr int kExitUsage = 2;
 constexpr int kExitTimeLimit = 3;
-constexpr uint32_t kCardRateHz = pc::Gf1OutputRateHz(velmora::kPlayerVoices);
+constexpr uint32_t kCardRateHz = pc::Gf1OutputRateHz(velmora::kPlayerVoices);  // 34,300
 
 // A card base port as written on the card's jumpers: 2x0 in hexadecimal.
 std::string ParseGusPort(const std::string& text, uint16_t& port) {

@@ -9,13 +9,12 @@
 
 #include "default_show/sample_synth.h"
 #include "demo/demo_settings.h"
+#include "music/module_state.h"
 
 namespace velmora::tools {
 
 inline constexpr int kModuleChannels = kDemoChannels;
-inline constexpr int kPatternRows = 64;
-inline constexpr size_t kModuleHeaderBytes = 1084;
-inline constexpr size_t kPatternBytes = kPatternRows * kModuleChannels * 4;  // 3,584
+inline constexpr int kPatternRows = static_cast<int>(velmora::kPatternRows);
 
 struct Cell {
   uint8_t sample = 0;   // 0 none, 1..31
