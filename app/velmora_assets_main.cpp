@@ -45,7 +45,9 @@ Action DeclareList(CLI::App& sub) {
   auto file = std::make_shared<std::string>();
   sub.add_option("FILE", *file, "asset file")->required();
   return [file] {
-    for (const std::string& line : velmora::tools::ListAssetFile(velmora::ReadAssetFile(*file))) std::puts(line.c_str());
+    for (const std::string& line : velmora::tools::ListAssetFile(velmora::ReadAssetFile(*file))) {
+      std::puts(line.c_str());
+    }
     return 0;
   };
 }
@@ -55,7 +57,9 @@ Action DeclareCheck(CLI::App& sub) {
   sub.add_option("FILE", *file, "asset file")->required();
   return [file] {
     const auto problems = velmora::CheckAssetFile(velmora::ReadAssetFile(*file));
-    for (const auto& p : problems) std::fprintf(stderr, "%s\n", velmora::FormatProblem(*file, p).c_str());
+    for (const auto& p : problems) {
+      std::fprintf(stderr, "%s\n", velmora::FormatProblem(*file, p).c_str());
+    }
     if (problems.empty()) std::printf("%s: ok\n", file->c_str());
     return problems.empty() ? 0 : 1;
   };
@@ -67,7 +71,8 @@ Action DeclareExtract(CLI::App& sub) {
   sub.add_option("FILE", *file, "asset file")->required();
   sub.add_option("DIR", *dir, "folder for the extracted files")->required();
   return [file, dir] {
-    for (const auto& path : velmora::tools::ExtractAssetFile(velmora::ReadAssetFile(*file), *dir)) std::puts(path.c_str());
+    const std::vector<uint8_t> bytes = velmora::ReadAssetFile(*file);
+    for (const auto& path : velmora::tools::ExtractAssetFile(bytes, *dir)) std::puts(path.c_str());
     return 0;
   };
 }

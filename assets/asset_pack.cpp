@@ -57,8 +57,9 @@ std::vector<uint8_t> PackModule(const fs::path& path, const AssetItem& item) {
   std::vector<uint8_t> bytes = ReadWholeFile(path);
   if (bytes.size() != item.size) {
     Refuse(path, std::to_string(bytes.size()) + " bytes; the module item holds exactly " + std::to_string(item.size) +
-                     " (" + std::to_string(kModuleChannels) + " channels, " + std::to_string(kPatternCount) +
-                     " patterns, " + std::to_string(kModuleSampleBytes) + " sample bytes)");
+                     " (" + std::to_string(kModuleChannels) + " channels, " +
+                     std::to_string(kPatternCount) + " patterns, " +
+                     std::to_string(kModuleSampleBytes) + " sample bytes)");
   }
   return bytes;
 }

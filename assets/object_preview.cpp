@@ -176,7 +176,8 @@ void RunPreview(PreviewOptions options) {
   if (options.pngFile.empty() && options.rawFile.empty()) {
     throw std::runtime_error("preview: nothing to write: give --png FILE or --raw FILE");
   }
-  const std::vector<uint8_t> file = needsAssetFile ? ReadAssetFile(options.assetFile) : std::vector<uint8_t>{};
+  const std::vector<uint8_t> file =
+      needsAssetFile ? ReadAssetFile(options.assetFile) : std::vector<uint8_t>{};
   const std::string& name = options.assetFile;
 
   std::vector<uint8_t> object;

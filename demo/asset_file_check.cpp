@@ -188,7 +188,9 @@ void CheckModuleItem(std::span<const uint8_t> module, ItemReport& report) {
   if (patternsEnd > module.size()) return;  // no pattern data to read
   for (size_t at = kModuleHeaderSize; at < patternsEnd; at += kCellBytes) {
     const Cell cell = DecodeCell(module.data() + at);
-    if (cell.sample > kSampleCount) report.Add(at, "cell names sample " + std::to_string(cell.sample));
+    if (cell.sample > kSampleCount) {
+      report.Add(at, "cell names sample " + std::to_string(cell.sample));
+    }
   }
   if (songLength >= 1 && songLength <= kMaxSongLength && CountSyncCells(module) == 0) {
     report.Add(kModuleHeaderSize, "no sync cell (effect 7) in the song");
@@ -202,7 +204,8 @@ int CountSyncCells(std::span<const uint8_t> module) {
   const size_t songLength = std::min<size_t>(module[kSongLengthOffset], kOrderEntries);
   int count = 0;
   for (size_t position = 0; position < songLength; ++position) {
-    const size_t start = kModuleHeaderSize + module[kOrderListOffset + position] * size_t{kPatternBytes};
+    const size_t start =
+        kModuleHeaderSize + module[kOrderListOffset + position] * size_t{kPatternBytes};
     if (start + kPatternBytes > module.size()) continue;
     for (size_t at = start; at < start + kPatternBytes; at += kCellBytes) {
       if (DecodeCell(module.data() + at).effect == kSync) ++count;
@@ -234,7 +237,8 @@ std::vector<AssetProblem> CheckAssetFile(std::span<const uint8_t> file, CheckSco
   // A longer file still holds every item where the demo reads it.
   const bool endsEarly = file.size() < kAssetFileSize;
   if (file.size() != kAssetFileSize && (endsEarly || scope == CheckScope::WholeLayout)) {
-    problems.push_back({"file", static_cast<uint32_t>(std::min<size_t>(file.size(), kAssetFileSize)),
+    problems.push_back({"file",
+                        static_cast<uint32_t>(std::min<size_t>(file.size(), kAssetFileSize)),
                         "file has " + std::to_string(file.size()) + " bytes, the layout wants " +
                             std::to_string(kAssetFileSize),
                         endsEarly});
@@ -258,7 +262,7 @@ std::string FormatProblem(const std::string& fileName, const AssetProblem& p) {
   return fileName + ": " + where + offset + ": " + p.message;
 }
 
-std::vector<uint8_t> ReadAssetFile(const std::string& path) {
+std::vector<uint8_t> ReadAssetFile(const std::string& path, size_t limit) {
   namespace fs = std::filesystem;
   const auto refuse = [&path](const std::string& problem) {
     return std::runtime_error(path + ": " + problem);
@@ -275,7 +279,10 @@ std::vector<uint8_t> ReadAssetFile(const std::string& path) {
   if (!in) throw refuse("cannot be read");
   std::vector<uint8_t> bytes;
   char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+  while (bytes.size() < limit) {
+    const size_t wanted = std::min(sizeof buffer, limit - bytes.size());
+    in.read(buffer, static_cast<std::streamsize>(wanted));
+    if (in.gcount() <= 0) break;
     bytes.insert(bytes.end(), buffer, buffer + in.gcount());
   }
   if (in.bad()) throw refuse("cannot be read");
@@ -285,7 +292,7 @@ std::vector<uint8_t> ReadAssetFile(const std::string& path) {
 std::string CheckAssetFileForShow(const std::string& path) {
   std::vector<uint8_t> file;
   try {
-    file = ReadAssetFile(path);
+    file = ReadAssetFile(path, kAssetFileSize);  // what lies beyond, the demo never reads
   } catch (const std::runtime_error& e) {
     return e.what();
   }

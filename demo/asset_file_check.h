@@ -5,6 +5,7 @@
 // pack tells the first against the file it came from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -26,27 +27,28 @@ struct AssetProblem {
 };
 
 enum class CheckScope {
-  WholeLayout,     // every problem, each item's first few
+  WholeLayout,       // every problem, each item's first few
   WhatStopsTheShow,  // only the problems that stop the show
 };
 
 // The problems found, item by item in file order; empty when the file fits.
-[[nodiscard]] std::vector<AssetProblem> CheckAssetFile(
-    std::span<const uint8_t> file, CheckScope scope = CheckScope::WholeLayout);
+[[nodiscard]] std::vector<AssetProblem> CheckAssetFile(std::span<const uint8_t> file,
+                                                       CheckScope scope = CheckScope::WholeLayout);
 
 // The problems of one item (the file must hold the whole item).
-[[nodiscard]] std::vector<AssetProblem> CheckAssetItem(
-    std::span<const uint8_t> file, const AssetItem& item,
-    CheckScope scope = CheckScope::WholeLayout);
+[[nodiscard]] std::vector<AssetProblem> CheckAssetItem(std::span<const uint8_t> file,
+                                                       const AssetItem& item,
+                                                       CheckScope scope = CheckScope::WholeLayout);
 
 // "FILE: item NAME at offset N (0xHEX): message", or "FILE: offset N (0xHEX): message"
 // for the file as a whole.
 [[nodiscard]] std::string FormatProblem(const std::string& fileName, const AssetProblem& problem);
 
-// The bytes of the asset file at `path`. Throws std::runtime_error with one
-// line "PATH: problem" when it is missing, a directory, not a regular file
-// (a pipe would block the open) or unreadable.
-[[nodiscard]] std::vector<uint8_t> ReadAssetFile(const std::string& path);
+// The bytes of the asset file at `path`, at most `limit` of them. Throws
+// std::runtime_error with one line "PATH: problem" when it is missing, a
+// directory, not a regular file (a pipe would block the open) or unreadable.
+[[nodiscard]] std::vector<uint8_t> ReadAssetFile(const std::string& path,
+                                                 size_t limit = SIZE_MAX);
 
 // velmora's check before the show: empty when the demo can run on the file
 // at `path`, else one line "PATH: problem" or "PATH: offset N: problem" for

@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size_t{item.offset} + item.size <= seen.size()) {
     Report(velmora::CheckAssetItem(seen, item));
     // What velmora refuses is a part of what check reports.
-    const auto stoppers = velmora::CheckAssetItem(seen, item, velmora::CheckScope::WhatStopsTheShow);
+    const auto stoppers =
+        velmora::CheckAssetItem(seen, item, velmora::CheckScope::WhatStopsTheShow);
     Report(stoppers);
     for (const auto& p : stoppers) {
       if (!p.stopsShow) std::abort();
@@ -84,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (truncate || whole) {
     Report(velmora::CheckAssetFile(seen));
     for (const std::string& line : velmora::tools::ListAssetFile(seen)) ExpectOneLine(line);
-    (void)velmora::CountSyncCells(seen.subspan(std::min<size_t>(velmora::kDataRegionStart, seen.size())));
+    (void)velmora::CountSyncCells(
+        seen.subspan(std::min<size_t>(velmora::kDataRegionStart, seen.size())));
   }
   std::copy(kept.begin(), kept.end(), file.begin() + static_cast<std::ptrdiff_t>(start));
   return 0;

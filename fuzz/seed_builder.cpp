@@ -85,7 +85,8 @@ void AssetFileSeeds(SeedWriter& out, const Bytes& file) {
   }
   const Bytes nothing;
   out.Write("asset_file", "truncated_in_whirl", AssetPatch(16, 1, 100, nothing));
-  out.Write("asset_file", "whole_file", AssetPatch(0, 2, 950, ItemBytes(file, velmora::AssetNamed("module")).subspan(950, 4)));
+  out.Write("asset_file", "whole_file",
+            AssetPatch(0, 2, 950, ItemBytes(file, velmora::AssetNamed("module")).subspan(950, 4)));
 }
 
 // The default module cut down to its first `patterns` patterns and the first

@@ -76,7 +76,8 @@ inline uint32_t Gf1ActiveVoiceCount(uint8_t activeVoicesRegister) {
 
 // The output rate in frames a second with `activeVoices` serviced (14 at least).
 constexpr uint32_t Gf1OutputRateHz(uint32_t activeVoices) {
-  return kGf1VoiceClockHz / (activeVoices < kGf1MinActiveVoices ? kGf1MinActiveVoices : activeVoices);
+  return kGf1VoiceClockHz /
+         (activeVoices < kGf1MinActiveVoices ? kGf1MinActiveVoices : activeVoices);
 }
 
 // The sound is heard only when the chip runs with its DAC on and line out is on.

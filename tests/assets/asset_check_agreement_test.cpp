@@ -44,22 +44,49 @@ TEST(AssetCheckAgreement, VelmoraCheckAndPackSayTheSameOfEachDamage) {
   const uint32_t whirl = FindAssetItem("whirl")->offset;
   const uint32_t face5 = pulse + 64 + 18 * 5;
   const Damage cases[] = {
-      {"song length above 128", module + 950, {129}, module + 950,
-       "song length 129 is above 128, the size of the order list", true},
-      {"a sample of 8000h words", module + 42, {0x80, 0x00}, module + 42,
-       "sample 1 is 65536 bytes long; the player holds at most 65534 bytes per sample", true},
-      {"patterns past the item", module + 952 + 127, {0xFF}, module + 952,
+      {"song length above 128",
+       module + 950,
+       {129},
+       module + 950,
+       "song length 129 is above 128, the size of the order list",
+       true},
+      {"a sample of 8000h words",
+       module + 42,
+       {0x80, 0x00},
+       module + 42,
+       "sample 1 is 65536 bytes long; the player holds at most 65534 bytes per sample",
+       true},
+      {"patterns past the item",
+       module + 952 + 127,
+       {0xFF},
+       module + 952,
        "the module's 256 patterns and 473560 sample bytes need 1392148 bytes, more than its "
        "item's 574996",
        true},
-      {"a vertex reference past its array", face5, {0xB0, 0x0A}, face5,
-       "face 5: vertex 0 reference 2736 points past the vertex array (456 records)", true},
-      {"more faces than the work arrays", pulse, {0x3A, 0x0E}, pulse,
-       "faceCount 3642 exceeds the renderer's 3641 faces", true},
-      {"a cell naming sample 47", module + 1084, {0x20, 0x00, 0xF0}, module + 1084, "cell names sample 47",
+      {"a vertex reference past its array",
+       face5,
+       {0xB0, 0x0A},
+       face5,
+       "face 5: vertex 0 reference 2736 points past the vertex array (456 records)",
+       true},
+      {"more faces than the work arrays",
+       pulse,
+       {0x3A, 0x0E},
+       pulse,
+       "faceCount 3642 exceeds the renderer's 3641 faces",
+       true},
+      {"a cell naming sample 47",
+       module + 1084,
+       {0x20, 0x00, 0xF0},
+       module + 1084,
+       "cell names sample 47",
        false},
-      {"a picture header without its magic", whirl, {'R', 'I', 'X', '9'}, whirl,
-       "picture header lacks the magic \"RIX3\"", false},
+      {"a picture header without its magic",
+       whirl,
+       {'R', 'I', 'X', '9'},
+       whirl,
+       "picture header lacks the magic \"RIX3\"",
+       false},
   };
   const ScratchDir dir("assets_agreement");
   const std::string path = dir / "damaged.exe";
@@ -80,12 +107,12 @@ TEST(AssetCheckAgreement, VelmoraCheckAndPackSayTheSameOfEachDamage) {
               std::string::npos)
         << check.output;
 
-    const ProgramRun velmora = RunProgram(std::string(VELMORA_EXE) +
-                                          " --headless --answers N --time-limit 0.01 --assets " + path);
+    const ProgramRun velmora = RunProgram(
+        std::string(VELMORA_EXE) + " --headless --answers N --time-limit 0.01 --assets " + path);
     if (d.stopsShow) {
       EXPECT_EQ(velmora.status, 2);
-      EXPECT_EQ(velmora.output, "velmora: " + path + ": offset " + std::to_string(d.offset) +
-                                    ": " + d.message + "\n");
+      EXPECT_EQ(velmora.output, "velmora: " + path + ": offset " + std::to_string(d.offset) + ": " +
+                                    d.message + "\n");
     } else {
       EXPECT_EQ(velmora.status, 3) << velmora.output;  // the time limit: the show ran
     }
@@ -98,11 +125,11 @@ TEST(AssetCheckAgreement, VelmoraCheckAndPackSayTheSameOfEachDamage) {
         PackAssetFolder(folder);
         ADD_FAILURE() << "packed without a complaint";
       } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind(moduleFile.string() + ": offset " +
-                                                  std::to_string(d.offset - module) + ": " +
-                                                  d.message,
-                                              0),
-                  0u)
+        EXPECT_EQ(
+            std::string(e.what()).rfind(moduleFile.string() + ": offset " +
+                                            std::to_string(d.offset - module) + ": " + d.message,
+                                        0),
+            0u)
             << e.what();
       }
       WriteWholeFile(moduleFile, moduleBytes);

@@ -76,14 +76,12 @@ std::vector<Damage> Damages() {
        "face 10: vertex 1 reference 7 is not a multiple of 6", true},
       {"face normal past its array", [=](auto& f) { Put16(f, face10 + 6, 860 * 6); },
        "object_pulse", face10,
-       "face 10: face normal reference 5160 points past the face normal array (860 records)",
-       true},
+       "face 10: face normal reference 5160 points past the face normal array (860 records)", true},
       {"counts beyond the block", [=](auto& f) { Put16(f, pulse.offset, 861); }, "object_pulse",
        pulse.offset, "block is 26176 bytes but its counts (861 faces, 456 vertices) need 26200",
        true},
       {"counts beyond the work arrays", [=](auto& f) { Put16(f, pulse.offset + 2, 5001); },
-       "object_pulse", pulse.offset, "vertexCount 5001 exceeds the renderer's 5000 vertices",
-       true},
+       "object_pulse", pulse.offset, "vertexCount 5001 exceeds the renderer's 5000 vertices", true},
       {"no faces", [=](auto& f) { Put16(f, pulse.offset, 0); }, "object_pulse", pulse.offset,
        "faceCount is 0", true},
       {"a face fewer than the layout", [=](auto& f) { Put16(f, pulse.offset, 859); },
@@ -104,8 +102,8 @@ std::vector<Damage> Damages() {
       {"signature", [=](auto& f) { f[module + 1080] = 'X'; }, "module", module + 1080,
        "signature is not \"14CH\"", false},
       {"sample of 8000h words", [=](auto& f) { PutBe16(f, sample1 + 22, 0x8000); }, "module",
-       sample1 + 22, "sample 1 is 65536 bytes long; the player holds at most 65534 bytes per sample",
-       true},
+       sample1 + 22,
+       "sample 1 is 65536 bytes long; the player holds at most 65534 bytes per sample", true},
       {"samples beyond the card's memory",
        [=](auto& f) {
          for (uint32_t s = 0; s < 17; ++s) PutBe16(f, sample1 + 30 * s + 22, 0x7FFF);
@@ -119,7 +117,8 @@ std::vector<Damage> Damages() {
       {"loop past the end",
        [=](auto& f) {
          PutBe16(f, sample1 + 26, 0);
-         PutBe16(f, sample1 + 28, static_cast<uint16_t>(f[sample1 + 22] << 8 | f[sample1 + 23]) + 1);
+         PutBe16(f, sample1 + 28,
+                 static_cast<uint16_t>(f[sample1 + 22] << 8 | f[sample1 + 23]) + 1);
        },
        "module", sample1 + 26, "sample 1's loop runs past its end", false},
       {"patterns past the item", [=](auto& f) { f[module + 952 + 127] = 0xFF; }, "module",
@@ -181,8 +180,10 @@ TEST(AssetFileCheck, EachProblemOnceWithItsItemOffsetAndWhetherItStopsTheShow) {
     }
     const std::string line = FormatProblem("copy.exe", first);
     EXPECT_EQ(line.find('\n'), std::string::npos);
-    const std::string where = std::string(d.item) == "file" ? "" : "item " + std::string(d.item) + " at ";
-    EXPECT_EQ(line.rfind("copy.exe: " + where + "offset " + std::to_string(d.offset) + " (0x", 0), 0u)
+    const std::string where =
+        std::string(d.item) == "file" ? "" : "item " + std::string(d.item) + " at ";
+    EXPECT_EQ(line.rfind("copy.exe: " + where + "offset " + std::to_string(d.offset) + " (0x", 0),
+              0u)
         << line;
   }
 }
@@ -223,10 +224,10 @@ TEST(AssetFileCheck, TheShowsCheckOfAFileOnDisk) {
   std::filesystem::create_directories(dir);
   const std::string damaged = (dir / "damaged.exe").string();
   std::vector<uint8_t> copy = BuiltFile();
-  copy[Item("whirl").offset] = 'X';                   // shows regardless
-  copy[Item("module").offset + 950] = 129;            // stops the show
-  std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(copy.data()),
-                                                 static_cast<std::streamsize>(copy.size()));
+  copy[Item("whirl").offset] = 'X';         // shows regardless
+  copy[Item("module").offset + 950] = 129;  // stops the show
+  std::ofstream(damaged, std::ios::binary)
+      .write(reinterpret_cast<const char*>(copy.data()), static_cast<std::streamsize>(copy.size()));
   const std::string pipe = (dir / "pipe.exe").string();
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const std::string missing = (dir / "missing.exe").string();
@@ -235,7 +236,8 @@ TEST(AssetFileCheck, TheShowsCheckOfAFileOnDisk) {
     std::string line;
   };
   const Case cases[] = {
-      {damaged, damaged + ": offset 24320: song length 129 is above 128, the size of the order list"},
+      {damaged,
+       damaged + ": offset 24320: song length 129 is above 128, the size of the order list"},
       {missing, missing + ": no such file (build it with: velmora-assets build " + missing + ")"},
       {dir.string(), dir.string() + ": is a directory, not an asset file"},
       {pipe, pipe + ": is not a regular file"},
