@@ -4,11 +4,13 @@
 
 #include "app/exit_status.h"
 #include "app/fail.h"
+#include "music/gf1_driver.h"
+#include "pc/gf1_state.h"
 
 namespace app {
 namespace {
 
-constexpr uint32_t kCardRateHz = 34300;  // the card's rate with the demo's 18 voices
+constexpr uint32_t kCardRateHz = pc::Gf1OutputRateHz(velmora::kPlayerVoices);  // 34,300 Hz
 
 }  // namespace
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/exit_status.h"
-#include "assets/asset_check.h"
 #include "assets/asset_extract.h"
 #include "assets/asset_file_io.h"
 #include "assets/asset_list.h"
 #include "assets/asset_pack.h"
 #include "assets/object_preview.h"
 #include "default_show/asset_builder.h"
+#include "demo/asset_file_check.h"
 
 namespace {
 
@@ -48,7 +48,9 @@ Action DeclareList(CLI::App& sub) {
   auto file = std::make_shared<std::string>();
   sub.add_option("FILE", *file, "asset file")->required();
   return [file] {
-    for (const std::string& line : velmora::tools::ListAssetFile(velmora::tools::ReadWholeFile(*file))) std::puts(line.c_str());
+    for (const std::string& line : velmora::tools::ListAssetFile(velmora::ReadAssetFile(*file))) {
+      std::puts(line.c_str());
+    }
     return kExitOk;
   };
 }
@@ -57,8 +59,10 @@ Action DeclareCheck(CLI::App& sub) {
   auto file = std::make_shared<std::string>();
   sub.add_option("FILE", *file, "asset file")->required();
   return [file] {
-    const auto problems = velmora::tools::CheckAssetFile(velmora::tools::ReadWholeFile(*file));
-    for (const auto& p : problems) std::fprintf(stderr, "%s\n", velmora::tools::FormatProblem(*file, p).c_str());
+    const auto problems = velmora::CheckAssetFile(velmora::ReadAssetFile(*file));
+    for (const auto& p : problems) {
+      std::fprintf(stderr, "%s\n", velmora::FormatProblem(*file, p).c_str());
+    }
     if (problems.empty()) std::printf("%s: ok\n", file->c_str());
     return problems.empty() ? kExitOk : kExitFailure;
   };
@@ -70,7 +74,8 @@ Action DeclareExtract(CLI::App& sub) {
   sub.add_option("FILE", *file, "asset file")->required();
   sub.add_option("DIR", *dir, "folder for the extracted files")->required();
   return [file, dir] {
-    for (const auto& path : velmora::tools::ExtractAssetFile(velmora::tools::ReadWholeFile(*file), *dir)) std::puts(path.c_str());
+    const std::vector<uint8_t> bytes = velmora::ReadAssetFile(*file);
+    for (const auto& path : velmora::tools::ExtractAssetFile(bytes, *dir)) std::puts(path.c_str());
     return kExitOk;
   };
 }

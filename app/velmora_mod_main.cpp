@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "demo/demo_settings.h"
 #include "host/live_audio.h"
 #include "host/wav_writer.h"
 #include "music/module_check.h"
@@ -21,6 +22,7 @@
 #include "music/module_signature.h"
 #include "music/player.h"
 #include "music/standalone_player.h"
+#include "pc/gf1_state.h"
 #include "pc/pc.h"
 #include "services/service_state.h"
 
@@ -32,7 +34,6 @@ using app::kExitUsage;
 
 constexpr uint16_t kCardPort = 0x220;
 constexpr const char* kDosName = "module.mod";
-constexpr uint32_t kVoiceClockHz = 617400;
 
 struct Options {
   std::string module;
@@ -122,7 +123,7 @@ struct Listener {
 };
 
 uint32_t OutputRate(uint16_t channels) {
-  return kVoiceClockHz / std::max<uint32_t>(velmora::kDemoVoices, channels);
+  return pc::Gf1OutputRateHz(std::max<uint32_t>(velmora::kPlayerVoices, channels));
 }
 
 int Play(const Options& options, uint16_t channels) {
@@ -159,6 +160,7 @@ int Play(const Options& options, uint16_t channels) {
 
   velmora::StandalonePlayerSettings settings;
   settings.channels = channels;
+  settings.masterVolume = velmora::kDemoMasterVolume;
   settings.basePort = kCardPort;
   settings.fileName = kDosName;
   settings.tickHook = &Listener::Hook;

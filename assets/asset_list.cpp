@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "services/asset_items.h"
-#include "assets/asset_check.h"
+#include "demo/asset_file_check.h"
 
 namespace velmora::tools {
 
@@ -22,7 +22,7 @@ std::vector<std::string> ListAssetFile(std::span<const uint8_t> file) {
                   std::string(AssetKindName(item.kind)).c_str(), std::string(item.name).c_str());
     lines.push_back(line + status + " - " + std::string(item.description));
   }
-  const AssetItem& module = kAssetItems.front();
+  const AssetItem& module = *FindAssetItem("module");
   if (file.size() >= module.offset + module.size) {
     lines.push_back("sync cells in the song: " + std::to_string(CountSyncCells(file.subspan(module.offset, module.size))));
   }

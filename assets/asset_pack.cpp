@@ -6,10 +6,12 @@
 #include "services/asset_items.h"
 #include "services/pictures.h"
 #include "default_show/asset_builder.h"
-#include "assets/asset_check.h"
 #include "assets/asset_file_io.h"
 #include "default_show/indexed_picture.h"
 #include "default_show/meshes.h"
+#include "default_show/module_encoder.h"
+#include "default_show/song_composer.h"
+#include "demo/asset_file_check.h"
 #include "assets/obj_reader.h"
 #include "assets/picture_quantizer.h"
 #include "base/dac_colour.h"
@@ -56,7 +58,9 @@ std::vector<uint8_t> PackModule(const fs::path& path, const AssetItem& item) {
   std::vector<uint8_t> bytes = ReadWholeFile(path);
   if (bytes.size() != item.size) {
     Refuse(path, std::to_string(bytes.size()) + " bytes; the module item holds exactly " + std::to_string(item.size) +
-                     " (14 channels, 28 patterns, 473560 sample bytes)");
+                     " (" + std::to_string(kModuleChannels) + " channels, " +
+                     std::to_string(kPatternCount) + " patterns, " +
+                     std::to_string(kModuleSampleBytes) + " sample bytes)");
   }
   return bytes;
 }

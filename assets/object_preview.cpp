@@ -8,6 +8,7 @@
 #include "services/asset_items.h"
 #include "services/pictures.h"
 #include "assets/asset_file_io.h"
+#include "demo/asset_file_check.h"
 #include "assets/obj_reader.h"
 #include "png/png_writer.h"
 
@@ -175,7 +176,8 @@ void RunPreview(PreviewOptions options) {
   if (options.pngFile.empty() && options.rawFile.empty()) {
     throw std::runtime_error("preview: nothing to write: give --png FILE or --raw FILE");
   }
-  const std::vector<uint8_t> file = needsAssetFile ? ReadWholeFile(options.assetFile) : std::vector<uint8_t>{};
+  const std::vector<uint8_t> file =
+      needsAssetFile ? ReadAssetFile(options.assetFile) : std::vector<uint8_t>{};
   const std::string& name = options.assetFile;
 
   std::vector<uint8_t> object;

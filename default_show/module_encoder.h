@@ -9,13 +9,13 @@
 
 #include "default_show/module_file.h"
 #include "default_show/sample_synth.h"
+#include "demo/demo_settings.h"
+#include "music/module_state.h"
 
 namespace velmora::tools {
 
-inline constexpr int kModuleChannels = 14;
-inline constexpr int kPatternRows = 64;
-inline constexpr size_t kModuleHeaderBytes = 1084;
-inline constexpr size_t kPatternBytes = kPatternRows * kModuleChannels * 4;  // 3,584
+inline constexpr int kModuleChannels = kDemoChannels;
+inline constexpr int kPatternRows = static_cast<int>(velmora::kPatternRows);
 
 struct Pattern {
   std::array<Cell, kPatternRows * kModuleChannels> cells{};

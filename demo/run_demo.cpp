@@ -76,8 +76,8 @@ int RunDemo(Machine& machine, DemoState& state) {
   if (!PrepareMachine(machine, state.services)) return 1;
   SetVideoMode(machine, kTextMode);
   AskSoundSetup(machine, state.player);
-  state.player.MasterVolume = 45;
-  state.player.ChannelCount = 14;
+  state.player.MasterVolume = kDemoMasterVolume;
+  state.player.ChannelCount = kDemoChannels;
   state.player.TickHook = NoOpTick;
   state.player.TickHookContext = nullptr;
   PlayerInit(machine, state.player);

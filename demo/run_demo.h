@@ -4,15 +4,14 @@
 
 #include <cstdint>
 
-#include "services/service_state.h"
+#include "demo/demo_settings.h"
 #include "machine/machine.h"
 #include "music/player.h"
+#include "services/service_state.h"
 
 namespace velmora {
 
 inline constexpr uint32_t kLowMemoryNeeded = 370000;
-inline constexpr uint32_t kModuleOffset = 23370;
-inline constexpr const char* kAssetFileName = "velmora.exe";
 
 struct DemoState {
   ServiceState services;

@@ -5,9 +5,9 @@
 //              bit 1: check and list the whole file, not only the item
 //   bytes 2-4  where in the item the patch starts (little-endian, modulo its size)
 //   the rest   the patch
-// Each item is also put through the load-time checks that velmora makes
-// before the show (the module's header, the objects). Every problem must be
-// one line; nothing may be read outside the file.
+// Each item is also put through velmora's scope of the check (what stops the
+// show) and the picture views. Every problem must be one line; nothing may be
+// read outside the file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,41 +17,28 @@
 
 #include "services/asset_items.h"
 #include "services/pictures.h"
-#include "music/module_check.h"
-#include "render3d/object_format.h"
 #include "default_show/asset_builder.h"
-#include "assets/asset_check.h"
 #include "assets/asset_list.h"
+#include "demo/asset_file_check.h"
 
 namespace {
 
 using velmora::AssetItem;
 using velmora::AssetKind;
 
-constexpr uint16_t kDemoChannels = 14;
-
 void ExpectOneLine(const std::string& line) {
   if (line.empty() || line.find('\n') != std::string::npos) std::abort();
 }
 
-void Report(const std::vector<velmora::tools::AssetProblem>& problems) {
-  for (const auto& p : problems) ExpectOneLine(velmora::tools::FormatProblem("velmora.exe", p));
+void Report(const std::vector<velmora::AssetProblem>& problems) {
+  for (const auto& p : problems) ExpectOneLine(velmora::FormatProblem("velmora.exe", p));
 }
 
-// What velmora checks before the show, and the picture views the scenes' readers use.
-void LoadTimeChecks(std::span<const uint8_t> bytes, const AssetItem& item) {
+// The picture views the scenes' readers use.
+void PictureViews(std::span<const uint8_t> bytes, const AssetItem& item) {
   switch (item.kind) {
-    case AssetKind::Module: {
-      const std::span<const uint8_t, velmora::kModuleHeaderSize> header(bytes.data(),
-                                                                       velmora::kModuleHeaderSize);
-      if (auto problem = velmora::CheckModuleHeader(header, kDemoChannels)) {
-        ExpectOneLine(velmora::ModuleProblemLine("velmora.exe", item.offset, *problem));
-      }
-      break;
-    }
-    case AssetKind::Object:
-      if (auto problem = velmora::CheckObject(bytes, item.offset)) ExpectOneLine(*problem);
-      break;
+    case AssetKind::Module:
+    case AssetKind::Object: break;
     case AssetKind::RixImage: {
       const velmora::RixImage image(bytes);
       if (image.palette().size() != velmora::kPaletteBytes) std::abort();
@@ -85,13 +72,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       truncate ? std::span<const uint8_t>(file).first(start + patch.size()) : std::span<const uint8_t>(file);
 
   if (size_t{item.offset} + item.size <= seen.size()) {
-    Report(velmora::tools::CheckAssetItem(seen, item));
-    LoadTimeChecks(seen.subspan(item.offset, item.size), item);
+    Report(velmora::CheckAssetItem(seen, item));
+    // What velmora refuses is a part of what check reports.
+    const auto stoppers =
+        velmora::CheckAssetItem(seen, item, velmora::CheckScope::WhatStopsTheShow);
+    Report(stoppers);
+    for (const auto& p : stoppers) {
+      if (!p.stopsShow) std::abort();
+    }
+    PictureViews(seen.subspan(item.offset, item.size), item);
   }
   if (truncate || whole) {
-    Report(velmora::tools::CheckAssetFile(seen));
+    Report(velmora::CheckAssetFile(seen));
     for (const std::string& line : velmora::tools::ListAssetFile(seen)) ExpectOneLine(line);
-    velmora::tools::CountSyncCells(seen.subspan(std::min<size_t>(velmora::kDataRegionStart, seen.size())));
+    (void)velmora::CountSyncCells(
+        seen.subspan(std::min<size_t>(velmora::kDataRegionStart, seen.size())));
   }
   std::copy(kept.begin(), kept.end(), file.begin() + static_cast<std::ptrdiff_t>(start));
   return 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "demo/demo_settings.h"
 #include "services/service_state.h"
 #include "fuzz_machine.h"
 #include "music/module_loader.h"
@@ -21,9 +22,9 @@ inline constexpr uint16_t kCardPort = 0x220;
 struct PlaySettings {
   const char* fileName = "MODULE.MOD";
   uint32_t moduleOffset = 0;
-  uint16_t channels = 14;
+  uint16_t channels = kDemoChannels;
   uint8_t gusEnabled = 1;
-  uint16_t masterVolume = 45;
+  uint16_t masterVolume = kDemoMasterVolume;
   uint32_t interrupts = 1000;  // emulated milliseconds of song
 };
 

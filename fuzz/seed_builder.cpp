@@ -14,6 +14,7 @@
 #include "music/module_check.h"
 #include "default_show/asset_builder.h"
 #include "default_show/module_file.h"
+#include "demo/demo_settings.h"
 
 namespace {
 
@@ -83,16 +84,17 @@ void AssetFileSeeds(SeedWriter& out, const Bytes& file) {
   }
   const Bytes nothing;
   out.Write("asset_file", "truncated_in_whirl", AssetPatch(16, 1, 100, nothing));
-  out.Write("asset_file", "whole_file", AssetPatch(0, 2, 950, ItemBytes(file, velmora::kAssetItems[0]).subspan(950, 4)));
+  out.Write("asset_file", "whole_file",
+            AssetPatch(0, 2, 950, ItemBytes(file, velmora::AssetNamed("module")).subspan(950, 4)));
 }
 
 // The default module cut down to its first `patterns` patterns and the first
 // `sampleWords` words of every sample, loops kept inside: real cells and
 // real sample headers in a few kilobytes.
 Bytes SmallDefaultModule(const Bytes& file, uint8_t patterns, uint16_t sampleWords) {
-  const auto module = ItemBytes(file, velmora::kAssetItems[0]);
+  const auto module = ItemBytes(file, velmora::AssetNamed("module"));
   const velmora::ModuleLayout layout =
-      velmora::LayoutOf(module.first<velmora::kModuleHeaderSize>(), 14);
+      velmora::LayoutOf(module.first<velmora::kModuleHeaderSize>(), velmora::kDemoChannels);
   Bytes small(module.begin(), module.begin() + velmora::kModuleHeaderSize);
   small[velmora::kSongLengthOffset] = patterns;
   small[velmora::kRestartOffset] = 0;

@@ -84,7 +84,7 @@ void GfInit(Machine& m, GfState& s) {
   GfWrite8(m, s, kGfDmaControl, 0x00);
   GfWrite8(m, s, kGfTimerControl, 0x00);
   GfWrite8(m, s, kGfSamplingControl, 0x00);
-  GfWrite8(m, s, kGfActiveVoices, 0xD1);
+  GfWrite8(m, s, kGfActiveVoices, static_cast<uint8_t>(0xC0u | (kPlayerVoices - 1u)));
   for (int voice = kVoiceCount - 1; voice >= 0; --voice) {
     QuietVoice(m, s, static_cast<uint8_t>(voice));
     QuietVoice(m, s, static_cast<uint8_t>(voice));

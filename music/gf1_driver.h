@@ -19,6 +19,10 @@ struct GfState {
   uint16_t dramPort = 0;            // B+107h
 };
 
+// The voices GfInit asks the card to service: their number sets the card's
+// output rate.
+inline constexpr uint8_t kPlayerVoices = 18;
+
 // GF1 registers the driver writes.
 enum GfRegister : uint8_t {
   kGfVoiceControl = 0x00,

@@ -7,7 +7,6 @@
 namespace velmora {
 namespace {
 
-constexpr uint32_t kLengthField = 22;
 constexpr uint32_t kMaxSongLength = 128;
 
 std::string Plural(uint64_t n, const char* one, const char* many) {
@@ -28,40 +27,47 @@ ModuleLayout LayoutOf(std::span<const uint8_t, kModuleHeaderSize> header, uint16
   layout.patternCount = uint32_t{*std::max_element(orders.begin(), orders.end())} + 1u;
   layout.patternBytes = layout.patternCount * kPatternRows * channels * kCellBytes;
   for (size_t i = 0; i < kSampleCount; ++i) {
-    layout.sampleBytes += 2u * ReadBe16(header, SampleHeaderOffset(i) + kLengthField);
+    layout.sampleBytes += 2u * ReadBe16(header, SampleHeaderOffset(i) + kSampleLengthField);
   }
   layout.totalBytes = uint64_t{kModuleHeaderSize} + layout.patternBytes + layout.sampleBytes;
   return layout;
 }
 
-std::optional<ModuleProblem> CheckModuleHeader(std::span<const uint8_t, kModuleHeaderSize> header,
-                                               uint16_t channels) {
+std::vector<ModuleProblem> ModuleHeaderProblems(
+    std::span<const uint8_t, kModuleHeaderSize> header, uint16_t channels) {
   if (channels == 0 || channels > kMaxChannels) {
-    return ModuleProblem{kSignatureOffset, Plural(channels, "channel", "channels") +
-                                               ": the card has voices for 1 to 32"};
+    return {ModuleProblem{kSignatureOffset, Plural(channels, "channel", "channels") +
+                                                ": the card has voices for 1 to 32"}};
   }
+  std::vector<ModuleProblem> problems;
   const uint8_t songLength = header[kSongLengthOffset];
   if (songLength > kMaxSongLength) {
-    return ModuleProblem{kSongLengthOffset, "song length " + std::to_string(songLength) +
-                                                " is above 128, the size of the order list"};
+    problems.push_back({kSongLengthOffset, "song length " + std::to_string(songLength) +
+                                               " is above 128, the size of the order list"});
   }
   uint32_t cardAddress = 0;
   for (size_t i = 0; i < kSampleCount; ++i) {
-    const uint32_t at = SampleHeaderOffset(i) + kLengthField;
+    const uint32_t at = SampleHeaderOffset(i) + kSampleLengthField;
     const uint32_t length = 2u * ReadBe16(header, at);
     if (length > kMaxSampleBytes) {
-      return ModuleProblem{at, "sample " + std::to_string(i + 1) + " is " +
-                                   Plural(length, "byte", "bytes") +
-                                   " long; the player holds at most 65534 bytes per sample"};
-    }
-    if (cardAddress + length > kCardMemoryBytes) {
-      return ModuleProblem{at, "sample " + std::to_string(i + 1) + " ends at card address " +
-                                   std::to_string(cardAddress + length) +
-                                   ", beyond the card's 1048576 bytes of memory"};
+      problems.push_back({at, "sample " + std::to_string(i + 1) + " is " +
+                                  Plural(length, "byte", "bytes") +
+                                  " long; the player holds at most 65534 bytes per sample"});
+    } else if (cardAddress + length > kCardMemoryBytes) {
+      problems.push_back({at, "sample " + std::to_string(i + 1) + " ends at card address " +
+                                  std::to_string(cardAddress + length) +
+                                  ", beyond the card's 1048576 bytes of memory"});
     }
     cardAddress += length;
   }
-  return std::nullopt;
+  return problems;
+}
+
+std::optional<ModuleProblem> CheckModuleHeader(std::span<const uint8_t, kModuleHeaderSize> header,
+                                               uint16_t channels) {
+  std::vector<ModuleProblem> problems = ModuleHeaderProblems(header, channels);
+  if (problems.empty()) return std::nullopt;
+  return std::move(problems.front());
 }
 
 std::optional<ModuleProblem> CheckModuleFile(std::span<const uint8_t> file, uint16_t channels) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "music/module_state.h"
 
@@ -22,6 +23,12 @@ inline constexpr uint32_t kRestartOffset = 951;
 inline constexpr uint32_t kOrderListOffset = 952;
 inline constexpr uint32_t kSignatureOffset = 1080;
 uint32_t SampleHeaderOffset(size_t index);  // sample index+1's 30-byte header
+// Offsets of a sample header's fields; the lengths are big-endian words.
+inline constexpr uint32_t kSampleLengthField = 22;
+inline constexpr uint32_t kSampleFinetuneField = 24;
+inline constexpr uint32_t kSampleVolumeField = 25;
+inline constexpr uint32_t kSampleLoopStartField = 26;
+inline constexpr uint32_t kSampleLoopLengthField = 28;
 
 // Big-endian 16-bit word at `offset`.
 uint16_t ReadBe16(std::span<const uint8_t> bytes, uint32_t offset);
@@ -33,14 +40,20 @@ struct ModuleLayout {
   uint64_t totalBytes = 0;    // header, patterns and samples
 };
 
-ModuleLayout LayoutOf(std::span<const uint8_t, kModuleHeaderSize> header, uint16_t channels);
+[[nodiscard]] ModuleLayout LayoutOf(std::span<const uint8_t, kModuleHeaderSize> header,
+                                   uint16_t channels);
 
+// Every bound the header breaks, in the order of the header's fields (a
+// channel count the card cannot play is the only problem then).
+[[nodiscard]] std::vector<ModuleProblem> ModuleHeaderProblems(
+    std::span<const uint8_t, kModuleHeaderSize> header, uint16_t channels);
 // The first bound the header breaks, if any.
-std::optional<ModuleProblem> CheckModuleHeader(std::span<const uint8_t, kModuleHeaderSize> header,
-                                               uint16_t channels);
+[[nodiscard]] std::optional<ModuleProblem> CheckModuleHeader(
+    std::span<const uint8_t, kModuleHeaderSize> header, uint16_t channels);
 // For a module that is a whole file: the header, then whether the file holds
 // everything the header promises.
-std::optional<ModuleProblem> CheckModuleFile(std::span<const uint8_t> file, uint16_t channels);
+[[nodiscard]] std::optional<ModuleProblem> CheckModuleFile(std::span<const uint8_t> file,
+                                                         uint16_t channels);
 
 // "FILE: offset N: problem", N counted from the file's first byte.
 std::string ModuleProblemLine(const std::string& file, uint32_t moduleOffset,

@@ -11,11 +11,6 @@ namespace velmora {
 namespace {
 
 constexpr uint8_t kSeekFromStart = 0;
-constexpr uint32_t kFinetuneField = 24;
-constexpr uint32_t kVolumeField = 25;
-constexpr uint32_t kLoopStartField = 26;
-constexpr uint32_t kLoopLengthField = 28;
-constexpr uint32_t kLengthField = 22;
 
 bool Refuse(ModuleState& module, uint32_t offset, std::string what) {
   module.problem = ModuleProblem{offset, std::move(what)};
@@ -26,11 +21,11 @@ bool Refuse(ModuleState& module, uint32_t offset, std::string what) {
 SampleEntry SampleFromHeader(std::span<const uint8_t> header, size_t index) {
   const uint32_t at = SampleHeaderOffset(index);
   SampleEntry entry;
-  entry.length = static_cast<uint16_t>(ReadBe16(header, at + kLengthField) * 2u);
-  entry.finetune = header[at + kFinetuneField];
-  entry.volume = header[at + kVolumeField];
-  entry.loopStart = static_cast<uint16_t>(ReadBe16(header, at + kLoopStartField) * 2u);
-  entry.loopLength = static_cast<uint16_t>(ReadBe16(header, at + kLoopLengthField) * 2u);
+  entry.length = static_cast<uint16_t>(ReadBe16(header, at + kSampleLengthField) * 2u);
+  entry.finetune = header[at + kSampleFinetuneField];
+  entry.volume = header[at + kSampleVolumeField];
+  entry.loopStart = static_cast<uint16_t>(ReadBe16(header, at + kSampleLoopStartField) * 2u);
+  entry.loopLength = static_cast<uint16_t>(ReadBe16(header, at + kSampleLoopLengthField) * 2u);
   if (uint32_t{entry.loopStart} + entry.loopLength > entry.length) {
     entry.loopLength = static_cast<uint16_t>(entry.length - entry.loopStart);
   }

@@ -11,7 +11,7 @@ bool StartStandalonePlayer(Machine& machine, ServiceState& services, PlayerState
   player.MasterVolume = settings.masterVolume;
   player.ChannelCount = settings.channels;
   PlayerInit(machine, player);
-  if (settings.channels > kDemoVoices && settings.channels <= kMaxChannels) {
+  if (settings.channels > kPlayerVoices && settings.channels <= kMaxChannels) {
     GfWrite8(machine, player.card, kGfActiveVoices,
              static_cast<uint8_t>(0xC0u | (settings.channels - 1u)));
   }

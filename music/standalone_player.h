@@ -10,15 +10,11 @@
 
 namespace velmora {
 
-// The voices the demo's card driver sets up (34,300 Hz); a module with more
-// channels gets one voice per channel.
-inline constexpr uint16_t kDemoVoices = 18;
-
 struct StandalonePlayerSettings {
   uint8_t gusEnabled = 1;  // 0: the player runs its song with the music off
-  uint16_t channels = 14;
+  uint16_t channels = 0;  // above the driver's kPlayerVoices, one card voice per channel
   uint16_t basePort = 0x220;
-  uint16_t masterVolume = 45;  // the demo's own setting
+  uint16_t masterVolume = 0;  // 0 to 64
   const char* fileName = "MODULE.MOD";
   uint32_t offset = 0;
   // Installed only once the module has loaded, so that its clock starts with the song.

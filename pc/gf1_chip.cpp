@@ -8,7 +8,7 @@ namespace pc {
 
 Gf1Chip::Gf1Chip(uint16_t basePort) : base_(basePort) {}
 
-uint32_t Gf1Chip::RateHz() const { return kGf1VoiceClockHz / ActiveVoices(); }
+uint32_t Gf1Chip::RateHz() const { return Gf1OutputRateHz(ActiveVoices()); }
 
 void Gf1Chip::Render(Ticks now) {
   timeline_.now = now;

@@ -74,6 +74,12 @@ inline uint32_t Gf1ActiveVoiceCount(uint8_t activeVoicesRegister) {
   return n < kGf1MinActiveVoices ? kGf1MinActiveVoices : n;
 }
 
+// The output rate in frames a second with `activeVoices` serviced (14 at least).
+constexpr uint32_t Gf1OutputRateHz(uint32_t activeVoices) {
+  return kGf1VoiceClockHz /
+         (activeVoices < kGf1MinActiveVoices ? kGf1MinActiveVoices : activeVoices);
+}
+
 // The sound is heard only when the chip runs with its DAC on and line out is on.
 inline bool Gf1OutputOn(const Gf1Global& g) {
   return (g.reset & (kGf1ResetRun | kGf1ResetDac)) == (kGf1ResetRun | kGf1ResetDac) &&

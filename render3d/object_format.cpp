@@ -76,20 +76,27 @@ std::optional<std::string> CheckCounts(std::span<const uint8_t> block, const Obj
 
 }  // namespace
 
-std::optional<std::string> CheckObject(std::span<const uint8_t> block, std::size_t blockOffset) {
+std::vector<ObjectProblem> ObjectProblems(std::span<const uint8_t> block) {
   if (block.size() < kObjectHeaderSize) {
-    return Describe(blockOffset, "object block is " + std::to_string(block.size()) +
-                                     " bytes, shorter than its 64-byte header");
+    return {{0, "object block is " + std::to_string(block.size()) +
+                    " bytes, shorter than its 64-byte header"}};
   }
   const ObjectHeader header(block.data());
-  if (auto problem = CheckCounts(block, header)) return Describe(blockOffset, *problem);
+  if (auto problem = CheckCounts(block, header)) return {{0, std::move(*problem)}};
+  std::vector<ObjectProblem> problems;
   for (std::size_t i = 0; i < header.faceCount(); ++i) {
     const std::size_t at = header.faceArray() + kFaceRecordSize * i;
     if (auto problem = CheckFace(FaceRecord::Read(block.data() + at), header)) {
-      return Describe(blockOffset + at, "face " + std::to_string(i) + ": " + *problem);
+      problems.push_back({at, "face " + std::to_string(i) + ": " + *problem});
     }
   }
-  return std::nullopt;
+  return problems;
+}
+
+std::optional<std::string> CheckObject(std::span<const uint8_t> block, std::size_t blockOffset) {
+  const std::vector<ObjectProblem> problems = ObjectProblems(block);
+  if (problems.empty()) return std::nullopt;
+  return Describe(blockOffset + problems.front().offset, problems.front().what);
 }
 
 bool ObjectFits(std::span<const uint8_t> block) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -120,16 +121,28 @@ struct ObjectView {
   }
 };
 
+// A problem of an object block: where it lies (bytes from the block's first
+// byte) and what is wrong there.
+struct ObjectProblem {
+  std::size_t offset = 0;
+  std::string what;
+};
+
 // The load-time check of an object block: the size against the counts, the
-// counts against the work arrays, and every face reference. Returns nothing
-// when the block is sound, else one line naming the face and its offset;
-// `blockOffset` is added to the offsets in the message (the block's position
-// in its file). Reads nothing outside `block`.
-std::optional<std::string> CheckObject(std::span<const uint8_t> block, std::size_t blockOffset = 0);
+// counts against the work arrays, and every face reference. A size or count
+// problem comes alone (the arrays cannot be located then); else the first bad
+// reference of each face, in face order. Reads nothing outside `block`.
+[[nodiscard]] std::vector<ObjectProblem> ObjectProblems(std::span<const uint8_t> block);
+
+// The first of ObjectProblems as one line "offset N: problem", or nothing when
+// the block is sound; `blockOffset` is added to the offset (the block's
+// position in its file).
+[[nodiscard]] std::optional<std::string> CheckObject(std::span<const uint8_t> block,
+                                                     std::size_t blockOffset = 0);
 
 // True when the header's counts fit the block and the work arrays for its
 // current shading; the renderer tests this on every call, since a scene may
 // change `shading` after loading.
-bool ObjectFits(std::span<const uint8_t> block);
+[[nodiscard]] bool ObjectFits(std::span<const uint8_t> block);
 
 }  // namespace velmora

@@ -6,7 +6,7 @@ namespace velmora {
 
 void LoadAsset(SceneContext& context, uint32_t offset, std::initializer_list<AssetRead> reads) {
   FileState& files = context.services.files;
-  FileOpen(context.machine, files, kSceneAssetFile);
+  FileOpen(context.machine, files, kAssetFileName);
   FileSeek(context.machine, files, offset, 0);
   for (const AssetRead& read : reads) FileRead(context.machine, files, read.destination, read.count);
   FileClose(context.machine, files);

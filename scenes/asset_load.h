@@ -12,16 +12,6 @@
 
 namespace velmora {
 
-inline constexpr const char* kSceneAssetFile = "velmora.exe";
-
-// The asset item of this name; a name not in the table does not compile.
-consteval const AssetItem& AssetNamed(std::string_view name) {
-  for (const AssetItem& item : kAssetItems) {
-    if (item.name == name) return item;
-  }
-  throw "no asset item of this name";
-}
-
 struct AssetRead {
   uint8_t* destination;
   uint32_t count;

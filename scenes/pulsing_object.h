@@ -8,13 +8,16 @@
 #include <cstdint>
 
 #include "scenes/scene_context.h"
+#include "services/asset_items.h"
 #include "scenes/scene_renderer.h"
 
 namespace velmora {
 
-inline constexpr uint32_t kPulsePictureBytes = 64'778;
-inline constexpr uint32_t kPulseObjectBytes = 30'000;  // 26,176 used
-inline constexpr uint32_t kPulseObjectLoaded = 26'176;
+inline constexpr uint32_t kPulsePictureBytes = AssetNamed("pulse_still").size;
+static_assert(AssetNamed("pulse_background").size == kPulsePictureBytes);
+inline constexpr uint32_t kPulseObjectBytes = 30'000;  // the object's item uses 26,176
+inline constexpr uint32_t kPulseObjectLoaded = AssetNamed("object_pulse").size;
+static_assert(kPulseObjectLoaded <= kPulseObjectBytes);
 inline constexpr uint32_t kPulseFrameBytes = 64'000;
 inline constexpr int32_t kPulseStartObjectX = 4'096;   // (256 AND 1023) x 16
 inline constexpr int32_t kPulseStartLightX = 12'288;   // (-256 AND 1023) x 16

@@ -8,14 +8,16 @@
 #include <cstdint>
 
 #include "scenes/scene_context.h"
+#include "services/asset_items.h"
 #include "scenes/scene_renderer.h"
 #include "scenes/water_surface.h"
 
 namespace velmora {
 
-inline constexpr uint32_t kWaterTextureBytes = 66'314;
-inline constexpr uint32_t kWaterObjectBytes = 32'000;  // 30,784 used
-inline constexpr uint32_t kWaterObjectLoaded = 30'784;
+inline constexpr uint32_t kWaterTextureBytes = AssetNamed("water_texture").size;
+inline constexpr uint32_t kWaterObjectBytes = 32'000;  // the object's item uses 30,784
+inline constexpr uint32_t kWaterObjectLoaded = AssetNamed("object_mapped").size;
+static_assert(kWaterObjectLoaded <= kWaterObjectBytes);
 inline constexpr uint32_t kWaterFrameBytes = 64'000;
 inline constexpr uint32_t kWaterShownBytes = 62'720;  // rows 0 to 195
 inline constexpr int16_t kWaterObjectDistance = 5'800;

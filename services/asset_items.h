@@ -9,6 +9,9 @@
 
 namespace velmora {
 
+// The asset file's name, as the demo opens it through DOS.
+inline constexpr const char* kAssetFileName = "velmora.exe";
+
 // The bytes before the data region are the DOS program itself; the data
 // region runs from here to the end of the file.
 inline constexpr uint32_t kDataRegionStart = 23'370;
@@ -90,5 +93,13 @@ static_assert(AssetItemsTileDataRegion());
 
 // The item with this name, or nullptr.
 const AssetItem* FindAssetItem(std::string_view name);
+
+// The asset item of this name; a name not in the table does not compile.
+consteval const AssetItem& AssetNamed(std::string_view name) {
+  for (const AssetItem& item : kAssetItems) {
+    if (item.name == name) return item;
+  }
+  throw "no asset item of this name";
+}
 
 }  // namespace velmora

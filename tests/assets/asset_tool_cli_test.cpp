@@ -54,8 +54,11 @@ TEST(AssetToolCli, FilesThatAreNoAssetFileAreNamedInOneLine) {
     std::string line;
   };
   const Case cases[] = {
-      {"/nonexistent/velmora.exe", "velmora-assets: /nonexistent/velmora.exe: cannot open"},
-      {dir.path().string(), "velmora-assets: " + dir.path().string() + ": is a directory"},
+      {"/nonexistent/velmora.exe",
+       "velmora-assets: /nonexistent/velmora.exe: no such file (build it with: velmora-assets "
+       "build /nonexistent/velmora.exe)"},
+      {dir.path().string(),
+       "velmora-assets: " + dir.path().string() + ": is a directory, not an asset file"},
       {pipe, "velmora-assets: " + pipe + ": is not a regular file"},
   };
   for (const Case& c : cases) {
@@ -84,15 +87,20 @@ TEST(AssetToolCli, CheckNamesTheItemAndOffsetOfEveryDamage) {
       {"palette value above 63", [](auto& f) { f[kHeightMapBase + 63'999 + 9] = 64; },
        "item height_map_base at offset 1106414 (0x10E1EE): palette value 64 above 63 (colour 3)"},
       {"reference not a multiple of 6", [&](auto& f) { Put(f, face2 + 4, {13, 0}); },
-       "item object_pulse at offset 629254 (0x99A06): vertex reference 13 is not a multiple of 6 below 2736"},
+       "item object_pulse at offset 629250 (0x99A02): face 2: vertex 2 reference 13 is not a "
+       "multiple of 6"},
       {"reference out of range", [&](auto& f) { Put(f, face2 + 8, {0xB0, 0x0A}); },
-       "item object_pulse at offset 629258 (0x99A0A): vertex normal reference 2736 is not a multiple of 6 below 2736"},
+       "item object_pulse at offset 629250 (0x99A02): face 2: vertex normal 0 reference 2736 "
+       "points past the vertex normal array (456 records)"},
       {"counts beyond the item", [](auto& f) { Put(f, kObjectPulse, {0x3A, 0x0E}); },
-       "item object_pulse at offset 629150 (0x9999E): object has 3642 faces and 456 vertices, the layout wants 860 and 456"},
+       "item object_pulse at offset 629150 (0x9999E): faceCount 3642 exceeds the renderer's "
+       "3641 faces"},
       {"song length above 128", [](auto& f) { f[kModule + 950] = 129; },
-       "item module at offset 24320 (0x5F00): song length 129 outside 1..128"},
+       "item module at offset 24320 (0x5F00): song length 129 is above 128, the size of the "
+       "order list"},
       {"sample of 8000h words", [](auto& f) { Put(f, kModule + 20 + 22, {0x80, 0x00}); },
-       "item module at offset 23412 (0x5B74): sample 1 is longer than 65,534 bytes"},
+       "item module at offset 23412 (0x5B74): sample 1 is 65536 bytes long; the player holds at "
+       "most 65534 bytes per sample"},
       {"finetune above 15", [](auto& f) { f[kModule + 20 + 24] = 16; },
        "item module at offset 23414 (0x5B76): sample 1 has finetune 16 above 15"},
       {"unknown signature", [](auto& f) { Put(f, kModule + 1080, {'M', '.', 'K', '.'}); },

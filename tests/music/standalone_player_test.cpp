@@ -80,7 +80,7 @@ TEST_F(StandalonePlayer, TheCardRunsTheDemosVoicesOrOnePerChannelBeyondThem) {
     uint16_t channels;
     uint32_t voices;
   };
-  for (const Case c : {Case{4, kDemoVoices}, Case{18, 18}, Case{19, 19}, Case{32, 32}}) {
+  for (const Case c : {Case{4, kPlayerVoices}, Case{18, 18}, Case{19, 19}, Case{32, 32}}) {
     SCOPED_TRACE(c.channels);
     Write(Module(c.channels).Encode());
     const Run run = Start(c.channels);
