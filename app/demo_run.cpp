@@ -13,6 +13,7 @@
 #include "demo/run_demo.h"
 #include "host/key_sources.h"
 #include "host/window_run.h"
+#include "music/module_check.h"
 #include "pc/halt.h"
 #include "pc/pc.h"
 
@@ -70,6 +71,9 @@ int RunDemoOn(pc::Pc& machine, Recordings& recordings) {
   int status = kExitOk;
   try {
     status = velmora::RunDemo(machine, state);
+    if (const auto& problem = state.player.module.problem) {
+      Fail(velmora::ModuleProblemLine(velmora::kAssetFileName, velmora::kModuleOffset, *problem));
+    }
   } catch (const pc::MachineHalt& halt) {
     status = Halted(halt, machine, state, recordings);
   } catch (const std::exception& e) {
@@ -83,7 +87,8 @@ int RunDemoOn(pc::Pc& machine, Recordings& recordings) {
 }
 
 void SayNoDisplay(const std::string& reason) {
-  Fail("no display (" + reason + "); run without a window: --headless --answers KEYS "
+  Fail("no display (" + reason +
+       "); run without a window: --headless --answers KEYS "
        "(with --frames DIR, --frame-log FILE, --event-log FILE, --wav FILE to record)");
 }
 
@@ -125,8 +130,8 @@ int RunWindowed(const Options& options, const std::string& assetPath) {
   const std::unique_ptr<Recordings> recordings = Open(options);
   if (!recordings) return kExitUsage;
 
-  const host::WindowRunOptions windowOptions{options.scale, options.fullscreen,
-                                             options.startScene, options.stats};
+  const host::WindowRunOptions windowOptions{options.scale, options.fullscreen, options.startScene,
+                                             options.stats};
   int status = kExitFailure;
   try {
     const host::WindowRunEnd end =

@@ -30,9 +30,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   CLI::App app{"Velmora: the demo, on an emulated 386 PC with a GF1 sound card.", "velmora"};
   app.add_flag("--headless", options.headless,
                "No window and no audio device; the virtual clock (runs repeat bit for bit)");
-  CLI::Option* benchmark = app.add_flag("--benchmark", options.benchmark,
-               "Run the whole show headless with no output and print emulated seconds, host "
-               "seconds and their ratio (answers Y2 unless --answers says otherwise)");
+  CLI::Option* benchmark =
+      app.add_flag("--benchmark", options.benchmark,
+                   "Run the whole show headless with no output and print emulated seconds, host "
+                   "seconds and their ratio (answers Y2 unless --answers says otherwise)");
   app.add_option("--answers", options.answers,
                  "The start-up key presses in order, e.g. Y2 (music, port 220h) or N")
       ->type_name("KEYS");
@@ -41,7 +42,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       ->type_name("FILE");
   app.add_option("--frames", options.framesDir, "Write each shown image as a PNG into DIR")
       ->type_name("DIR");
-  app.add_option("--frame-log", options.frameLog, "One line per retrace: frame, time, mode, scene, CRC")
+  app.add_option("--frame-log", options.frameLog,
+                 "One line per retrace: frame, time, mode, scene, CRC")
       ->type_name("FILE");
   app.add_option("--event-log", options.eventLog,
                  "One line per happening: sync, scene start and end, player start and stop")
@@ -52,9 +54,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       ->check(CLI::Range(1, 5));
   app.add_option("--wav", options.wav, "Record the sound card's output (34,300 Hz stereo) as WAV")
       ->type_name("FILE");
-  app.add_option("--video", options.video,
-                 "Record the show with its sound as a video through ffmpeg, which must be installed: "
-                 "H.264 at 640x400 shown at 4:3 and 70.086 frames a second, AAC at 48 kHz")
+  app.add_option(
+         "--video", options.video,
+         "Record the show with its sound as a video through ffmpeg, which must be installed: "
+         "H.264 at 640x400 shown at 4:3 and 70.086 frames a second, AAC at 48 kHz")
       ->type_name("FILE");
   app.add_option_function<std::string>(
          "--gus-port",
@@ -76,16 +79,19 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   CLI::Option* fullscreen =
       app.add_flag("--fullscreen", options.fullscreen,
                    "Start the window fullscreen (Alt+Enter or F11 toggles it)");
-  CLI::Option* scale = app.add_option_function<std::string>(
-         "--scale",
-         [&options](const std::string& text) {
-           const std::optional<host::ScaleMode> mode = host::ParseScaleMode(text);
-           if (!mode) throw CLI::ValidationError("--scale: '" + text + "' is not sharp, integer or linear");
-           options.scale = *mode;
-         },
-         "How the picture fills the window at 4:3: sharp (default; whole multiples, then "
-         "smooth), integer (whole multiples only) or linear")
-      ->type_name("MODE");
+  CLI::Option* scale =
+      app.add_option_function<std::string>(
+             "--scale",
+             [&options](const std::string& text) {
+               const std::optional<host::ScaleMode> mode = host::ParseScaleMode(text);
+               if (!mode)
+                 throw CLI::ValidationError("--scale: '" + text +
+                                            "' is not sharp, integer or linear");
+               options.scale = *mode;
+             },
+             "How the picture fills the window at 4:3: sharp (default; whole multiples, then "
+             "smooth), integer (whole multiples only) or linear")
+          ->type_name("MODE");
   CLI::Option* stats = app.add_flag(
       "--stats", options.stats,
       "At the end of a window run, print its figures: CPU use, retraces and frames shown, "

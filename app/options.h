@@ -31,6 +31,6 @@ struct Options {
 
 // Reads the command line into `options`. A status when the program ends here:
 // after --help, or after one line on what is wrong with the command line.
-std::optional<int> ParseOptions(int argc, char** argv, Options& options);
+[[nodiscard]] std::optional<int> ParseOptions(int argc, char** argv, Options& options);
 
 }  // namespace app

@@ -92,7 +92,8 @@ Action DeclarePack(CLI::App& sub) {
 }
 
 // Three comma-separated numbers into a triple, range-checked by CLI11.
-CLI::Option* AddTriple(CLI::App& sub, const char* name, std::vector<int>& values, int lo, int hi, const char* help) {
+CLI::Option* AddTriple(CLI::App& sub, const char* name, std::vector<int>& values, int lo, int hi,
+                       const char* help) {
   return sub.add_option(name, values, help)->delimiter(',')->expected(3)->check(CLI::Range(lo, hi));
 }
 
@@ -112,26 +113,38 @@ Action DeclarePreview(CLI::App& sub) {
   auto g = std::make_shared<Given>();
   sub.add_option("ASSETFILE", g->options.assetFile, "asset file that the offsets below refer to");
   auto* object = sub.add_option("--object", g->object, "OFFSET of an object item of ASSETFILE");
-  sub.add_option("--obj", g->options.objFile, "a Wavefront OBJ file instead, converted as the builder lays out objects")
+  sub.add_option("--obj", g->options.objFile,
+                 "a Wavefront OBJ file instead, converted as the builder lays out objects")
       ->excludes(object);
-  AddTriple(sub, "--angles", g->angles, 0, 1023, "A,B,C: objectAngles about X, Y, Z (0..1023; default 0,0,0)");
-  AddTriple(sub, "--light-angles", g->lightAngles, 0, 1023, "D,E,F: lightAngles (0..1023; default 0,0,0)");
-  AddTriple(sub, "--offset", g->offset, -32768, 32767, "X,Y,Z: added to every rotated vertex (default 0,0,0)");
-  auto* distance = sub.add_option("--distance", g->distance, "D: written into the header (default: the stored distance)")
+  AddTriple(sub, "--angles", g->angles, 0, 1023,
+            "A,B,C: objectAngles about X, Y, Z (0..1023; default 0,0,0)");
+  AddTriple(sub, "--light-angles", g->lightAngles, 0, 1023,
+            "D,E,F: lightAngles (0..1023; default 0,0,0)");
+  AddTriple(sub, "--offset", g->offset, -32768, 32767,
+            "X,Y,Z: added to every rotated vertex (default 0,0,0)");
+  auto* distance = sub.add_option("--distance", g->distance,
+                                  "D: written into the header (default: the stored distance)")
                        ->check(CLI::Range(-32768, 32767));
-  sub.add_option("--shading", g->shading, "S: 0 Flat, 1 Gouraud, 2 PlanarMap, 3 EnvMapHalf, 4 EnvMap (default 0)")
+  sub.add_option("--shading", g->shading,
+                 "S: 0 Flat, 1 Gouraud, 2 PlanarMap, 3 EnvMapHalf, 4 EnvMap (default 0)")
       ->check(CLI::Range(0, 4));
   auto* texture = sub.add_option("--texture", g->texture,
-                                 "OFFSET of a 256x256 picture item, set as envTexture and mapTexture (default: a checkerboard)");
-  auto* background = sub.add_option("--background", g->background, "INDEX: fill the frame with this palette index first (default 0)")
-                         ->check(CLI::Range(0, 255));
-  auto* picture = sub.add_option("--background-picture", g->backgroundPicture, "OFFSET of a 320x200 picture item to draw over")
+                                 "OFFSET of a 256x256 picture item, set as envTexture and "
+                                 "mapTexture (default: a checkerboard)");
+  auto* background =
+      sub.add_option("--background", g->background,
+                     "INDEX: fill the frame with this palette index first (default 0)")
+          ->check(CLI::Range(0, 255));
+  auto* picture = sub.add_option("--background-picture", g->backgroundPicture,
+                                 "OFFSET of a 320x200 picture item to draw over")
                       ->excludes(background);
-  auto* palette = sub.add_option("--palette", g->palette,
-                                 "OFFSET of the picture whose palette colours the PNG (default: the texture's, else the "
-                                 "background picture's, else a grey ramp)");
+  auto* palette = sub.add_option(
+      "--palette", g->palette,
+      "OFFSET of the picture whose palette colours the PNG (default: the texture's, else the "
+      "background picture's, else a grey ramp)");
   sub.add_option("--png", g->options.pngFile, "FILE: the picture as a palette-indexed PNG");
-  sub.add_option("--raw", g->options.rawFile, "FILE: the 64,000 palette indices exactly as the renderer left them");
+  sub.add_option("--raw", g->options.rawFile,
+                 "FILE: the 64,000 palette indices exactly as the renderer left them");
   return [g, object, distance, texture, picture, palette] {
     velmora::tools::PreviewOptions& o = g->options;
     if (*object) o.objectOffset = g->object;
@@ -153,8 +166,11 @@ const std::vector<Command> kCommands{
     {"build", "write the default asset file", DeclareBuild},
     {"list", "list the items of an asset file and their state", DeclareList},
     {"check", "validate an asset file against the layout", DeclareCheck},
-    {"extract", "write pictures and height maps as PNG, objects as OBJ, the module as MOD", DeclareExtract},
-    {"pack", "make an asset file from a folder of PNG, OBJ and MOD files named as extract names them", DeclarePack},
+    {"extract", "write pictures and height maps as PNG, objects as OBJ, the module as MOD",
+     DeclareExtract},
+    {"pack",
+     "make an asset file from a folder of PNG, OBJ and MOD files named as extract names them",
+     DeclarePack},
     {"preview", "render an object into a 320x200 PNG (and/or raw indices)", DeclarePreview},
 };
 

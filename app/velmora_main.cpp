@@ -29,8 +29,8 @@ std::string FindAssetFile(const std::string& given) {
   if (!given.empty()) return given;
   if (fs::exists(velmora::kAssetFileName)) return velmora::kAssetFileName;
   std::error_code error;
-  const fs::path beside = fs::read_symlink("/proc/self/exe", error).parent_path() /
-                          velmora::kAssetFileName;
+  const fs::path beside =
+      fs::read_symlink("/proc/self/exe", error).parent_path() / velmora::kAssetFileName;
   if (!error && fs::exists(beside)) return beside.string();
   return velmora::kAssetFileName;
 }

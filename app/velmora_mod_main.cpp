@@ -1,7 +1,7 @@
 // velmora-mod: plays any MOD-layout module with the demo's player on the
 // emulated PC and its GF1 card: live, or to a WAV file and/or a row trace.
-#include <CLI/CLI.hpp>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -58,7 +58,8 @@ std::variant<std::vector<uint8_t>, std::string> ReadFile(const std::string& path
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot be read";
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   if (in.bad()) return "cannot be read";
   return bytes;
 }
@@ -128,7 +129,8 @@ uint32_t OutputRate(uint16_t channels) {
 
 int Play(const Options& options, uint16_t channels) {
   std::unique_ptr<host::WavWriter> wav;
-  if (!options.wav.empty()) wav = std::make_unique<host::WavWriter>(options.wav, OutputRate(channels));
+  if (!options.wav.empty())
+    wav = std::make_unique<host::WavWriter>(options.wav, OutputRate(channels));
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
   if (!options.trace.empty()) {
     trace.reset(std::fopen(options.trace.c_str(), "w"));
@@ -140,7 +142,8 @@ int Play(const Options& options, uint16_t channels) {
 
   // With neither file asked for, the song plays live, the audio device setting the pace.
   std::unique_ptr<host::LiveAudio> live;
-  if (options.wav.empty() && options.trace.empty()) live = std::make_unique<host::LiveAudio>("velmora-mod");
+  if (options.wav.empty() && options.trace.empty())
+    live = std::make_unique<host::LiveAudio>("velmora-mod");
 
   pc::PcConfig config;
   config.realTime = live ? live->Clock() : nullptr;
@@ -182,9 +185,10 @@ int Play(const Options& options, uint16_t channels) {
 
 int main(int argc, char** argv) {
   Options options;
-  CLI::App app{"velmora-mod: plays a MOD-layout module with the demo's player on the emulated "
-               "GF1 card.",
-               "velmora-mod"};
+  CLI::App app{
+      "velmora-mod: plays a MOD-layout module with the demo's player on the emulated "
+      "GF1 card.",
+      "velmora-mod"};
   app.add_option("FILE", options.module, "The module")->required();
   app.add_option("--wav", options.wav, "Render the song once through to a WAV file")
       ->type_name("FILE");

@@ -4,56 +4,70 @@
 #include <stdexcept>
 #include <string>
 
+#include "png/png_writer.h"
 #include "services/asset_items.h"
 #include "services/pictures.h"
-#include "png/png_writer.h"
 
 namespace velmora::tools {
 
 namespace {
 
-int16_t Signed16(std::span<const uint8_t> b, size_t at) { return static_cast<int16_t>(b[at] | (b[at + 1] << 8)); }
-uint16_t Unsigned16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+int16_t Signed16(std::span<const uint8_t> b, size_t at) {
+  return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
+}
+uint16_t Unsigned16(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
 
 void WriteBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error(path.string() + ": cannot write");
 }
 
 // Vertices, vertex normals and faces; the stored references are byte offsets.
-void WriteObj(const std::filesystem::path& path, std::span<const uint8_t> b, const AssetItem& item) {
+void WriteObj(const std::filesystem::path& path, std::span<const uint8_t> b,
+              const AssetItem& item) {
   std::ofstream out(path);
   const size_t faces = Unsigned16(b, 0);
   const size_t vertices = Unsigned16(b, 2);
-  if (faces != item.faceCount || vertices != item.vertexCount) throw std::runtime_error(path.string() + ": object counts do not fit the layout");
+  if (faces != item.faceCount || vertices != item.vertexCount)
+    throw std::runtime_error(path.string() + ": object counts do not fit the layout");
   const size_t vertexStart = 64 + 18 * faces;
   const size_t vertexNormalStart = vertexStart + 6 * vertices + 6 * faces;
-  out << "# " << item.name << ": " << faces << " faces, " << vertices << " vertices, distance " << Signed16(b, 4) << "\n";
+  out << "# " << item.name << ": " << faces << " faces, " << vertices << " vertices, distance "
+      << Signed16(b, 4) << "\n";
   for (size_t i = 0; i < vertices; ++i) {
     const size_t at = vertexStart + 6 * i;
-    out << "v " << Signed16(b, at) << ' ' << Signed16(b, at + 2) << ' ' << Signed16(b, at + 4) << '\n';
+    out << "v " << Signed16(b, at) << ' ' << Signed16(b, at + 2) << ' ' << Signed16(b, at + 4)
+        << '\n';
   }
   for (size_t i = 0; i < vertices; ++i) {
     const size_t at = vertexNormalStart + 6 * i;
-    out << "vn " << Signed16(b, at) / 4096.0 << ' ' << Signed16(b, at + 2) / 4096.0 << ' ' << Signed16(b, at + 4) / 4096.0 << '\n';
+    out << "vn " << Signed16(b, at) / 4096.0 << ' ' << Signed16(b, at + 2) / 4096.0 << ' '
+        << Signed16(b, at + 4) / 4096.0 << '\n';
   }
   for (size_t f = 0; f < faces; ++f) {
     const size_t at = 64 + 18 * f;
     out << 'f';
-    for (size_t k = 0; k < 3; ++k) out << ' ' << Unsigned16(b, at + 2 * k) / 6 + 1 << "//" << Unsigned16(b, at + 8 + 2 * k) / 6 + 1;
+    for (size_t k = 0; k < 3; ++k)
+      out << ' ' << Unsigned16(b, at + 2 * k) / 6 + 1 << "//"
+          << Unsigned16(b, at + 8 + 2 * k) / 6 + 1;
     out << '\n';
   }
   if (!out) throw std::runtime_error(path.string() + ": cannot write");
 }
 
-std::filesystem::path Named(const std::filesystem::path& dir, const AssetItem& item, const char* suffix) {
+std::filesystem::path Named(const std::filesystem::path& dir, const AssetItem& item,
+                            const char* suffix) {
   return dir / (std::string(item.name) + suffix);
 }
 
 }  // namespace
 
-std::vector<std::filesystem::path> ExtractAssetFile(std::span<const uint8_t> file, const std::filesystem::path& directory) {
+std::vector<std::filesystem::path> ExtractAssetFile(std::span<const uint8_t> file,
+                                                    const std::filesystem::path& directory) {
   std::filesystem::create_directories(directory);
   std::vector<std::filesystem::path> written;
   for (const AssetItem& item : kAssetItems) {
@@ -70,7 +84,8 @@ std::vector<std::filesystem::path> ExtractAssetFile(std::span<const uint8_t> fil
       case AssetKind::RawImage: {
         const RawImage image(bytes);
         // A reader that takes 64,000 bytes finds the palette's first byte as the last pixel.
-        std::vector<uint8_t> pixels(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kFramePixels));
+        std::vector<uint8_t> pixels(bytes.begin(),
+                                    bytes.begin() + static_cast<std::ptrdiff_t>(kFramePixels));
         written.push_back(Named(directory, item, ".png"));
         pngio::WriteIndexedPng(written.back(), item.width, item.height, pixels, image.palette());
         break;

@@ -11,6 +11,7 @@ namespace velmora::tools {
 
 // Writes the files into `directory` (created if missing) and returns their
 // paths. Items that the file does not hold in full are skipped.
-std::vector<std::filesystem::path> ExtractAssetFile(std::span<const uint8_t> file, const std::filesystem::path& directory);
+std::vector<std::filesystem::path> ExtractAssetFile(std::span<const uint8_t> file,
+                                                    const std::filesystem::path& directory);
 
 }  // namespace velmora::tools

@@ -10,7 +10,8 @@ std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
   // A directory opens and reads as empty; a pipe or a device would block or never end.
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (std::filesystem::is_directory(status)) throw std::runtime_error(path.string() + ": is a directory");
+  if (std::filesystem::is_directory(status))
+    throw std::runtime_error(path.string() + ": is a directory");
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     throw std::runtime_error(path.string() + ": is not a regular file");
   }
@@ -31,7 +32,8 @@ void WriteWholeFile(const std::filesystem::path& path, std::span<const uint8_t> 
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error(path.string() + ": cannot create");
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error(path.string() + ": write failed");
   }
   std::error_code error;

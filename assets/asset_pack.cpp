@@ -3,19 +3,19 @@
 #include <stdexcept>
 #include <string>
 
-#include "services/asset_items.h"
-#include "services/pictures.h"
-#include "default_show/asset_builder.h"
 #include "assets/asset_file_io.h"
+#include "assets/obj_reader.h"
+#include "assets/picture_quantizer.h"
+#include "base/dac_colour.h"
+#include "default_show/asset_builder.h"
 #include "default_show/indexed_picture.h"
 #include "default_show/meshes.h"
 #include "default_show/module_encoder.h"
 #include "default_show/song_composer.h"
 #include "demo/asset_file_check.h"
-#include "assets/obj_reader.h"
-#include "assets/picture_quantizer.h"
-#include "base/dac_colour.h"
 #include "png/png_reader.h"
+#include "services/asset_items.h"
+#include "services/pictures.h"
 
 namespace velmora::tools {
 
@@ -57,9 +57,9 @@ IndexedPicture ReadPicture(const fs::path& path, int width, int height) {
 std::vector<uint8_t> PackModule(const fs::path& path, const AssetItem& item) {
   std::vector<uint8_t> bytes = ReadWholeFile(path);
   if (bytes.size() != item.size) {
-    Refuse(path, std::to_string(bytes.size()) + " bytes; the module item holds exactly " + std::to_string(item.size) +
-                     " (" + std::to_string(kModuleChannels) + " channels, " +
-                     std::to_string(kPatternCount) + " patterns, " +
+    Refuse(path, std::to_string(bytes.size()) + " bytes; the module item holds exactly " +
+                     std::to_string(item.size) + " (" + std::to_string(kModuleChannels) +
+                     " channels, " + std::to_string(kPatternCount) + " patterns, " +
                      std::to_string(kModuleSampleBytes) + " sample bytes)");
   }
   return bytes;
@@ -68,8 +68,9 @@ std::vector<uint8_t> PackModule(const fs::path& path, const AssetItem& item) {
 std::vector<uint8_t> PackObject(const fs::path& path, const AssetItem& item) {
   const Mesh mesh = ReadObjFile(path);
   if (mesh.faces.size() != item.faceCount || mesh.vertices.size() != item.vertexCount) {
-    Refuse(path, std::to_string(mesh.faces.size()) + " triangles and " + std::to_string(mesh.vertices.size()) +
-                     " vertices; " + std::string(item.name) + " needs " + std::to_string(item.faceCount) + " and " +
+    Refuse(path, std::to_string(mesh.faces.size()) + " triangles and " +
+                     std::to_string(mesh.vertices.size()) + " vertices; " + std::string(item.name) +
+                     " needs " + std::to_string(item.faceCount) + " and " +
                      std::to_string(item.vertexCount));
   }
   try {
@@ -94,8 +95,10 @@ std::vector<uint8_t> PackItem(const AssetItem& item, const std::vector<fs::path>
     case AssetKind::Module: return PackModule(sources[0], item);
     case AssetKind::Object: return PackObject(sources[0], item);
     case AssetKind::PolarMap: return PackPolarMap(sources);
-    case AssetKind::RixImage: return EncodeRixImage(ReadPicture(sources[0], item.width, item.height));
-    case AssetKind::RawImage: return EncodeRawImage(ReadPicture(sources[0], item.width, item.height));
+    case AssetKind::RixImage:
+      return EncodeRixImage(ReadPicture(sources[0], item.width, item.height));
+    case AssetKind::RawImage:
+      return EncodeRawImage(ReadPicture(sources[0], item.width, item.height));
   }
   return {};
 }
@@ -123,10 +126,13 @@ std::vector<uint8_t> PackAssetFolder(const fs::path& directory) {
   for (const AssetItem& item : kAssetItems) {
     const std::vector<fs::path> sources = SourcesOf(item, directory);
     for (const fs::path& source : sources) {
-      if (!fs::is_regular_file(source)) Refuse(source, "no such file (pack takes one file per item, named as extract names it)");
+      if (!fs::is_regular_file(source))
+        Refuse(source, "no such file (pack takes one file per item, named as extract names it)");
     }
     const std::vector<uint8_t> bytes = PackItem(item, sources);
-    if (bytes.size() != item.size) Refuse(sources[0], "packs to " + std::to_string(bytes.size()) + " bytes, not " + std::to_string(item.size));
+    if (bytes.size() != item.size)
+      Refuse(sources[0], "packs to " + std::to_string(bytes.size()) + " bytes, not " +
+                             std::to_string(item.size));
     file.insert(file.end(), bytes.begin(), bytes.end());
     placed.push_back({&item, sources[0]});
   }
@@ -137,8 +143,10 @@ std::vector<uint8_t> PackAssetFolder(const fs::path& directory) {
     const AssetProblem& first = problems.front();
     for (const Placed& p : placed) {
       if (p.item->name != first.item) continue;
-      const std::string more = problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : "";
-      Refuse(p.source, "offset " + std::to_string(first.offset - p.item->offset) + ": " + first.message + more);
+      const std::string more =
+          problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : "";
+      Refuse(p.source, "offset " + std::to_string(first.offset - p.item->offset) + ": " +
+                           first.message + more);
     }
     throw std::runtime_error(FormatProblem("packed file", first));
   }

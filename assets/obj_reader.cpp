@@ -16,7 +16,9 @@ namespace {
 class LineError {
  public:
   LineError(const std::string& name, int line) : where_(name + ":" + std::to_string(line) + ": ") {}
-  [[noreturn]] void Fail(const std::string& problem) const { throw std::runtime_error(where_ + problem); }
+  [[noreturn]] void Fail(const std::string& problem) const {
+    throw std::runtime_error(where_ + problem);
+  }
 
  private:
   std::string where_;

@@ -11,7 +11,7 @@
 namespace velmora::tools {
 
 // Throws std::runtime_error "NAME:LINE: problem" for anything it cannot take.
-Mesh ParseObj(std::string_view text, const std::string& name);
-Mesh ReadObjFile(const std::filesystem::path& path);
+[[nodiscard]] Mesh ParseObj(std::string_view text, const std::string& name);
+[[nodiscard]] Mesh ReadObjFile(const std::filesystem::path& path);
 
 }  // namespace velmora::tools

@@ -5,12 +5,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "assets/asset_file_io.h"
+#include "assets/obj_reader.h"
+#include "demo/asset_file_check.h"
+#include "png/png_writer.h"
 #include "services/asset_items.h"
 #include "services/pictures.h"
-#include "assets/asset_file_io.h"
-#include "demo/asset_file_check.h"
-#include "assets/obj_reader.h"
-#include "png/png_writer.h"
 
 namespace velmora::tools {
 namespace {
@@ -33,7 +33,8 @@ std::vector<uint8_t> CheckerTexture() {
   for (std::size_t v = 0; v < 256; ++v) {
     for (std::size_t u = 0; u < 256; ++u) {
       const bool light = (((u >> 5) ^ (v >> 5)) & 1u) != 0;
-      item[kTexelDataOffset + 256 * v + u] = static_cast<uint8_t>((light ? 44 : 12) + ((v & 31) >> 1));
+      item[kTexelDataOffset + 256 * v + u] =
+          static_cast<uint8_t>((light ? 44 : 12) + ((v & 31) >> 1));
     }
   }
   return item;
@@ -82,7 +83,8 @@ std::span<const uint8_t> BackgroundPixels(std::span<const uint8_t> file, const s
   if (item.width != 320 || item.height != 200) {
     WrongKind(name, item, "--background-picture", "a 320x200 picture");
   }
-  if (item.kind == AssetKind::RixImage) return RixImage(Bytes(file, item)).pixels().first(kFrameSize);
+  if (item.kind == AssetKind::RixImage)
+    return RixImage(Bytes(file, item)).pixels().first(kFrameSize);
   return Bytes(file, item).first(kFrameSize);
 }
 
@@ -138,12 +140,16 @@ PreviewImage RenderPreview(std::span<const uint8_t> object, const PreviewSetting
     std::copy_n(settings.backgroundPixels.begin(), kFrameSize, image.pixels.begin());
   }
   if (!settings.palette.empty()) {
-    if (settings.palette.size() < image.palette.size()) throw std::runtime_error("palette shorter than 768 bytes");
+    if (settings.palette.size() < image.palette.size())
+      throw std::runtime_error("palette shorter than 768 bytes");
     std::copy_n(settings.palette.begin(), image.palette.size(), image.palette.begin());
   }
-  const std::vector<uint8_t> checker = settings.texture.empty() ? CheckerTexture() : std::vector<uint8_t>{};
-  const std::span<const uint8_t> texture = settings.texture.empty() ? std::span(checker) : settings.texture;
-  if (texture.size() < kTextureAssetSize) throw std::runtime_error("texture shorter than a 256x256 picture");
+  const std::vector<uint8_t> checker =
+      settings.texture.empty() ? CheckerTexture() : std::vector<uint8_t>{};
+  const std::span<const uint8_t> texture =
+      settings.texture.empty() ? std::span(checker) : settings.texture;
+  if (texture.size() < kTextureAssetSize)
+    throw std::runtime_error("texture shorter than a 256x256 picture");
 
   RenderParams params;
   params.objectAngles = settings.angles;
@@ -171,7 +177,8 @@ void RunPreview(PreviewOptions options) {
     throw std::runtime_error("preview: give exactly one of --object OFFSET and --obj FILE");
   }
   if (needsAssetFile && options.assetFile.empty()) {
-    throw std::runtime_error("preview: --object, --texture, --background-picture and --palette need ASSETFILE");
+    throw std::runtime_error(
+        "preview: --object, --texture, --background-picture and --palette need ASSETFILE");
   }
   if (options.pngFile.empty() && options.rawFile.empty()) {
     throw std::runtime_error("preview: nothing to write: give --png FILE or --raw FILE");
@@ -202,7 +209,8 @@ void RunPreview(PreviewOptions options) {
   } else if (options.textureOffset) {
     s.palette = RixImage(s.texture).palette();
   } else if (options.backgroundPictureOffset) {
-    s.palette = PictureItemPalette(file, name, *options.backgroundPictureOffset, "--background-picture");
+    s.palette =
+        PictureItemPalette(file, name, *options.backgroundPictureOffset, "--background-picture");
   }
 
   PreviewImage image;

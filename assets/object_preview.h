@@ -23,7 +23,7 @@ struct PreviewSettings {
   // A 256x256 picture item, set as both envTexture and mapTexture; when empty,
   // a built-in checkerboard.
   std::span<const uint8_t> texture;
-  uint8_t background = 0;  // the frame is filled with this index first...
+  uint8_t background = 0;                     // the frame is filled with this index first...
   std::span<const uint8_t> backgroundPixels;  // ...or with these 64,000 indices
   std::span<const uint8_t> palette;           // 768 6-bit values; when empty, a grey ramp
 };

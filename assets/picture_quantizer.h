@@ -11,6 +11,7 @@ namespace velmora::tools {
 
 // RGBA, 4 bytes a pixel, to a palettized picture through libimagequant, with
 // dithering. Throws std::runtime_error "NAME: problem" if the library refuses.
-IndexedPicture QuantizeToPalette(const std::vector<uint8_t>& rgba, int width, int height, const std::string& name);
+IndexedPicture QuantizeToPalette(const std::vector<uint8_t>& rgba, int width, int height,
+                                 const std::string& name);
 
 }  // namespace velmora::tools

@@ -6,15 +6,16 @@
 #include <memory>
 #include <vector>
 
-#include "render3d/renderer.h"
 #include "default_show/meshes.h"
+#include "render3d/renderer.h"
 
 namespace velmora {
 namespace {
 
 std::vector<uint8_t> Texture() {
   std::vector<uint8_t> item(kTextureAssetSize);
-  for (std::size_t i = 0; i < 65536; ++i) item[kTexelDataOffset + i] = static_cast<uint8_t>(i ^ (i >> 8));
+  for (std::size_t i = 0; i < 65536; ++i)
+    item[kTexelDataOffset + i] = static_cast<uint8_t>(i ^ (i >> 8));
   return item;
 }
 

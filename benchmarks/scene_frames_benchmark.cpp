@@ -7,16 +7,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "services/machine_services.h"
+#include "default_show/default_pictures.h"
+#include "default_show/height_maps.h"
+#include "default_show/polar_map.h"
 #include "pc/pc.h"
 #include "scenes/embossed_relief.h"
 #include "scenes/polar_flows.h"
 #include "scenes/polar_whirl.h"
 #include "scenes/refraction.h"
 #include "scenes/water_surface.h"
-#include "default_show/default_pictures.h"
-#include "default_show/height_maps.h"
-#include "default_show/polar_map.h"
+#include "services/machine_services.h"
 
 namespace velmora {
 namespace {
@@ -84,7 +84,8 @@ void BM_WhirlFrame(benchmark::State& bench, bool reveal) {
   Mode13 pc;
   WhirlState state;
   state.RevealLimit = 100;
-  for (auto _ : bench) DrawWhirlFrame(pc.machine, b.texels.data(), b.polarMap.data(), state, reveal);
+  for (auto _ : bench)
+    DrawWhirlFrame(pc.machine, b.texels.data(), b.polarMap.data(), state, reveal);
 }
 void BM_WhirlFrame(benchmark::State& bench) { BM_WhirlFrame(bench, false); }
 void BM_WhirlRevealFrame(benchmark::State& bench) { BM_WhirlFrame(bench, true); }

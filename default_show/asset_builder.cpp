@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "services/asset_items.h"
 #include "default_show/default_pictures.h"
 #include "default_show/height_maps.h"
 #include "default_show/meshes.h"
 #include "default_show/polar_map.h"
 #include "default_show/song_composer.h"
+#include "services/asset_items.h"
 
 namespace velmora::tools {
 
@@ -34,7 +34,8 @@ std::vector<uint8_t> ItemBytes(const AssetItem& item) {
   if (n == "flow_still_1") return EncodeRixImage(PaintCreditsStill());
   if (n == "flow_still_2") return EncodeRixImage(PaintFarewellStill());
   if (n == "water_texture") return EncodeRixImage(PaintEnvironmentTexture());
-  if (n == "water_background") return EncodeRawImage(PaintWaterBackground(PaintEnvironmentTexture().palette));
+  if (n == "water_background")
+    return EncodeRawImage(PaintWaterBackground(PaintEnvironmentTexture().palette));
   if (n == "swirl_1") return EncodeRixImage(PaintSwirlPicture(1));
   if (n == "swirl_2") return EncodeRixImage(PaintSwirlPicture(2));
   if (n == "tunnel") return EncodeRixImage(PaintTunnelPicture());
@@ -51,8 +52,9 @@ std::string AssetFileHeaderText() {
       "Made by velmora-assets from the project's own code. Items at fixed offsets:\r\n";
   char line[160];
   for (const AssetItem& item : kAssetItems) {
-    std::snprintf(line, sizeof line, "%9u %7u %-9s %s\r\n", static_cast<unsigned>(item.offset), static_cast<unsigned>(item.size),
-                  std::string(AssetKindName(item.kind)).c_str(), std::string(item.name).c_str());
+    std::snprintf(line, sizeof line, "%9u %7u %-9s %s\r\n", static_cast<unsigned>(item.offset),
+                  static_cast<unsigned>(item.size), std::string(AssetKindName(item.kind)).c_str(),
+                  std::string(item.name).c_str());
     text += line;
   }
   text += "\x1A";  // end of text for DOS tools that show the file
@@ -62,13 +64,15 @@ std::string AssetFileHeaderText() {
 std::vector<uint8_t> BuildDefaultAssetFile() {
   std::vector<uint8_t> file(kDataRegionStart, 0);
   const std::string header = AssetFileHeaderText();
-  if (header.size() > kDataRegionStart) throw std::logic_error("asset header longer than the space before the data");
+  if (header.size() > kDataRegionStart)
+    throw std::logic_error("asset header longer than the space before the data");
   std::copy(header.begin(), header.end(), file.begin());
   for (const AssetItem& item : kAssetItems) {
     const std::vector<uint8_t> bytes = ItemBytes(item);
     if (bytes.size() != item.size || file.size() != item.offset) {
-      throw std::logic_error("asset item " + std::string(item.name) + " has " + std::to_string(bytes.size()) +
-                             " bytes; the layout wants " + std::to_string(item.size));
+      throw std::logic_error("asset item " + std::string(item.name) + " has " +
+                             std::to_string(bytes.size()) + " bytes; the layout wants " +
+                             std::to_string(item.size));
     }
     file.insert(file.end(), bytes.begin(), bytes.end());
   }

@@ -18,7 +18,9 @@ uint8_t Index(double value, int first, int last) {
   return static_cast<uint8_t>(std::clamp(static_cast<int>(i), first, last));
 }
 
-uint8_t Component(double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 63L)); }
+uint8_t Component(double value) {
+  return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 63L));
+}
 
 // A hue wheel colour at full brightness scaled by `level` (0..1), 6-bit.
 Rgb Hue(double turn, double level) {
@@ -36,7 +38,8 @@ double TiledWave(int x, int y, int fx, int fy, double phase) {
 void FillVerticalGradient(IndexedPicture& picture, int y0, int y1, int first, int last) {
   for (int y = y0; y < y1; ++y) {
     const double t = static_cast<double>(y - y0) / std::max(1, y1 - y0 - 1);
-    const uint8_t c = Index(first + t * (last - first), std::min(first, last), std::max(first, last));
+    const uint8_t c =
+        Index(first + t * (last - first), std::min(first, last), std::max(first, last));
     for (int x = 0; x < picture.width; ++x) picture.At(x, y) = c;
   }
 }
@@ -61,7 +64,8 @@ IndexedPicture PaintWhirlPicture() {
   constexpr std::array<double, 4> kLevels{0.22, 0.5, 0.78, 1.0};
   for (int level = 0; level < 4; ++level) {
     for (int hue = 0; hue < kHues; ++hue) {
-      SetColour(p.palette, level * kHues + hue, Hue(static_cast<double>(hue) / kHues, kLevels[static_cast<size_t>(level)]));
+      SetColour(p.palette, level * kHues + hue,
+                Hue(static_cast<double>(hue) / kHues, kLevels[static_cast<size_t>(level)]));
     }
   }
   SetColour(p.palette, 0, {0, 0, 0});
@@ -72,7 +76,8 @@ IndexedPicture PaintWhirlPicture() {
   for (int row = 0; row < 256; ++row) {
     for (int column = 0; column < 256; ++column) {
       const int hue = (row * kHues / 64 + column * kHues / 256) % kHues;
-      const double lobes = 0.5 + 0.5 * std::cos(kTwoPi * 12.0 * column / 256.0) * std::cos(kTwoPi * row / 32.0);
+      const double lobes =
+          0.5 + 0.5 * std::cos(kTwoPi * 12.0 * column / 256.0) * std::cos(kTwoPi * row / 32.0);
       const double fromCentre = std::clamp((row - 8) / 24.0, 0.0, 1.0);  // a dark heart
       const int level = std::clamp(static_cast<int>(4.0 * lobes * fromCentre), 0, 3);
       p.At(column, row) = static_cast<uint8_t>(level * kHues + hue);
@@ -99,10 +104,13 @@ IndexedPicture PaintSwirlPicture(int which) {
   const int b = which == 1 ? 3 : 1;
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
-      const double v = TiledWave(x, y, a, 0, 0.0) + TiledWave(x, y, 0, b, 1.0) + TiledWave(x, y, 1, 1, 2.0) +
-                       TiledWave(x, y, 2, -1, 0.5) + 0.6 * FractalNoise(x / 32.0, y / 32.0, 8, 3, 17u + static_cast<uint32_t>(which));
+      const double v =
+          TiledWave(x, y, a, 0, 0.0) + TiledWave(x, y, 0, b, 1.0) + TiledWave(x, y, 1, 1, 2.0) +
+          TiledWave(x, y, 2, -1, 0.5) +
+          0.6 * FractalNoise(x / 32.0, y / 32.0, 8, 3, 17u + static_cast<uint32_t>(which));
       const double t = v / 4.6;  // about -1..1
-      p.At(x, y) = static_cast<uint8_t>(static_cast<int>(std::floor((t + 1.0) * 128.0 * 1.5)) & 0xFF);
+      p.At(x, y) =
+          static_cast<uint8_t>(static_cast<int>(std::floor((t + 1.0) * 128.0 * 1.5)) & 0xFF);
     }
   }
   return p;
@@ -136,7 +144,8 @@ IndexedPicture PaintTunnelPicture() {
       const int tone = static_cast<int>(LatticeHash(brick, course, 5u) % 15u);
       // Bricks are lit from one side: brighter towards their upper edge.
       const double shade = 11.0 - 0.45 * (inRow - 2) + 3.0 * grain - (inColumn > 29 ? 3.0 : 0.0);
-      p.At(column, row) = static_cast<uint8_t>(16 + tone * 16 + std::clamp(static_cast<int>(std::lround(shade)), 0, 15));
+      p.At(column, row) = static_cast<uint8_t>(
+          16 + tone * 16 + std::clamp(static_cast<int>(std::lround(shade)), 0, 15));
     }
   }
   return p;
@@ -186,7 +195,8 @@ IndexedPicture PaintEnvironmentTexture() {
                               : Index(100.0 + 40.0 * (depth - 0.55) + 6.0 * wave, 96, 127);
       }
       // The rim darkens like a curved mirror at grazing angles.
-      if (r > 0.93) colour = colour >= 64 && colour < 96 ? Index(64.0 + (colour - 64) * 0.5, 64, 95) : colour;
+      if (r > 0.93)
+        colour = colour >= 64 && colour < 96 ? Index(64.0 + (colour - 64) * 0.5, 64, 95) : colour;
       p.At(column, row) = colour;
     }
   }
@@ -212,7 +222,8 @@ IndexedPicture PaintWaterBackground(const Palette& shared) {
   constexpr int kScale = 5;
   const int width = TextWidth("VELMORA", kScale);
   ForEachTextPixel("VELMORA", (320 - width) / 2, 82, kScale, [&](int x, int y) {
-    if (p.Contains(x, y) && x % kTile != 0 && y % kTile != 0) p.At(x, y) = static_cast<uint8_t>(163 + (x / 4 + y / 4) % 5);
+    if (p.Contains(x, y) && x % kTile != 0 && y % kTile != 0)
+      p.At(x, y) = static_cast<uint8_t>(163 + (x / 4 + y / 4) % 5);
   });
   // The last pixel is not stored in a RawImage; keep it the colour a reader finds there.
   p.At(319, 199) = 0;
@@ -272,8 +283,10 @@ IndexedPicture PaintPulseBackground() {
       const double dy = (y - 100.0) * 1.2;
       const double r = std::sqrt(dx * dx + dy * dy);
       const double glow = 65.0 + 50.0 * std::exp(-r / 140.0);
-      const double ring = std::exp(-std::pow((r - 120.0) / 5.0, 2.0)) + 0.6 * std::exp(-std::pow((r - 150.0) / 3.0, 2.0));
-      p.At(x, y) = ring > 0.25 ? Index(128.0 + 63.0 * std::min(1.0, ring), 128, 191) : Index(glow, 65, 127);
+      const double ring = std::exp(-std::pow((r - 120.0) / 5.0, 2.0)) +
+                          0.6 * std::exp(-std::pow((r - 150.0) / 3.0, 2.0));
+      p.At(x, y) =
+          ring > 0.25 ? Index(128.0 + 63.0 * std::min(1.0, ring), 128, 191) : Index(glow, 65, 127);
     }
   }
   Xorshift32 random(1234u);
@@ -320,10 +333,13 @@ IndexedPicture PaintReliefClosing() {
   for (int range = 3; range >= 0; --range) {
     const double base = 292.0 - range * 22.0;
     for (int x = 0; x < 320; ++x) {
-      const double ridge = base - 70.0 * std::abs(FractalNoise(x / 60.0, range * 3.0, 1024, 5, 40u + static_cast<uint32_t>(range)));
+      const double ridge = base - 70.0 * std::abs(FractalNoise(x / 60.0, range * 3.0, 1024, 5,
+                                                               40u + static_cast<uint32_t>(range)));
       for (int y = std::max(0, static_cast<int>(ridge)); y < kHorizon; ++y) {
-        const double shade = 15.0 - (y - ridge) * 0.3 + 2.0 * FractalNoise(x / 6.0, y / 6.0, 1024, 2, 9u);
-        p.At(x, y) = static_cast<uint8_t>(96 + range * 16 + std::clamp(static_cast<int>(std::lround(shade)), 0, 15));
+        const double shade =
+            15.0 - (y - ridge) * 0.3 + 2.0 * FractalNoise(x / 6.0, y / 6.0, 1024, 2, 9u);
+        p.At(x, y) = static_cast<uint8_t>(96 + range * 16 +
+                                          std::clamp(static_cast<int>(std::lround(shade)), 0, 15));
       }
     }
   }
@@ -333,8 +349,11 @@ IndexedPicture PaintReliefClosing() {
       const int ripple = static_cast<int>(std::lround(2.5 * std::sin(y * 0.9 + x * 0.06)));
       const int mirror = std::clamp(2 * kHorizon - y + ripple, 0, kHorizon - 1);
       const uint8_t above = p.At(std::clamp(x + ripple, 0, 319), mirror);
-      const double level = above < 64 ? above / 2.0 : above < 96 ? 24.0 + (above - 64) / 4.0 : 2.0 + (above - 96) / 16 * 3.0;
-      p.At(x, y) = static_cast<uint8_t>(160 + std::clamp(static_cast<int>(level) - (y - kHorizon) / 10, 0, 31));
+      const double level = above < 64   ? above / 2.0
+                           : above < 96 ? 24.0 + (above - 64) / 4.0
+                                        : 2.0 + (above - 96) / 16 * 3.0;
+      p.At(x, y) = static_cast<uint8_t>(
+          160 + std::clamp(static_cast<int>(level) - (y - kHorizon) / 10, 0, 31));
     }
   }
   DrawTextCentred(p, "VELMORA", 60, 7, 250, 251);
@@ -352,7 +371,8 @@ IndexedPicture CreditsCanvas() {
   SetColour(p.palette, 253, {30, 50, 63});
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const double v = 20.0 + 25.0 * (y / 200.0) + 8.0 * FractalNoise(x / 40.0, y / 40.0, 64, 3, 77u);
+      const double v =
+          20.0 + 25.0 * (y / 200.0) + 8.0 * FractalNoise(x / 40.0, y / 40.0, 64, 3, 77u);
       p.At(x, y) = Index(v, 0, 63);
     }
   }

@@ -5,10 +5,10 @@
 
 namespace velmora::tools {
 
-IndexedPicture PaintWhirlPicture();        // 256x256, rows outward, columns around
+IndexedPicture PaintWhirlPicture();           // 256x256, rows outward, columns around
 IndexedPicture PaintSwirlPicture(int which);  // 256x256, tileable; which = 1 or 2
-IndexedPicture PaintTunnelPicture();       // 256x256, tileable bricks
-IndexedPicture PaintEnvironmentTexture();  // 256x256 sphere map of sky and sea
+IndexedPicture PaintTunnelPicture();          // 256x256, tileable bricks
+IndexedPicture PaintEnvironmentTexture();     // 256x256 sphere map of sky and sea
 // 320x200 pool floor in the environment texture's palette.
 IndexedPicture PaintWaterBackground(const Palette& shared);
 IndexedPicture PaintPulseStill();       // 320x200 title card

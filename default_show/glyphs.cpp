@@ -64,7 +64,8 @@ constexpr std::array<Glyph, 46> kGlyphs{{
 
 bool GlyphPixel(char c, int column, int row) {
   for (const Glyph& glyph : kGlyphs) {
-    if (glyph.c == c) return glyph.rows[static_cast<size_t>(row)][static_cast<size_t>(column)] == '#';
+    if (glyph.c == c)
+      return glyph.rows[static_cast<size_t>(row)][static_cast<size_t>(column)] == '#';
   }
   return false;
 }
@@ -74,14 +75,15 @@ int TextWidth(std::string_view text, int scale) {
   return static_cast<int>(text.size()) * (kGlyphWidth + 1) * scale - scale;
 }
 
-void DrawText(IndexedPicture& picture, std::string_view text, int x, int y, int scale, uint8_t colour) {
+void DrawText(IndexedPicture& picture, std::string_view text, int x, int y, int scale,
+              uint8_t colour) {
   ForEachTextPixel(text, x, y, scale, [&](int px, int py) {
     if (picture.Contains(px, py)) picture.At(px, py) = colour;
   });
 }
 
-void DrawTextCentred(IndexedPicture& picture, std::string_view text, int y, int scale, uint8_t colour,
-                     int shadowColour) {
+void DrawTextCentred(IndexedPicture& picture, std::string_view text, int y, int scale,
+                     uint8_t colour, int shadowColour) {
   const int x = (picture.width - TextWidth(text, scale)) / 2;
   if (shadowColour >= 0) {
     const int offset = scale > 1 ? scale / 2 + 1 : 1;

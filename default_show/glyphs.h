@@ -34,8 +34,9 @@ void ForEachTextPixel(std::string_view text, int x, int y, int scale, Visit visi
 }
 
 // Text in one colour, with an optional drop shadow one scale step down-right.
-void DrawText(IndexedPicture& picture, std::string_view text, int x, int y, int scale, uint8_t colour);
-void DrawTextCentred(IndexedPicture& picture, std::string_view text, int y, int scale, uint8_t colour,
-                     int shadowColour = -1);
+void DrawText(IndexedPicture& picture, std::string_view text, int x, int y, int scale,
+              uint8_t colour);
+void DrawTextCentred(IndexedPicture& picture, std::string_view text, int y, int scale,
+                     uint8_t colour, int shadowColour = -1);
 
 }  // namespace velmora::tools

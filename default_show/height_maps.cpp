@@ -70,7 +70,8 @@ IndexedPicture Bevel(const std::vector<bool>& inside, double slope) {
   for (size_t i = 0; i < distance.size(); ++i) {
     const double pixels = distance[i] / 3.0;
     const double h = 63.0 * std::sin(std::min(1.0, pixels / slope) * std::numbers::pi / 2.0);
-    map.pixels[i] = static_cast<uint8_t>(std::clamp(std::lround(h), 0L, static_cast<long>(kRisingHeightMax)));
+    map.pixels[i] =
+        static_cast<uint8_t>(std::clamp(std::lround(h), 0L, static_cast<long>(kRisingHeightMax)));
   }
   return map;
 }
@@ -90,7 +91,8 @@ std::vector<bool> RingAndStarMask() {
       const double dx = x - 160.0;
       const double dy = y - 100.0;
       const double r = std::sqrt(dx * dx + dy * dy);
-      inside[static_cast<size_t>(y * kWidth + x)] = (r > 70.0 && r < 88.0) || InStar(dx, dy, 60.0, 26.0, 6, 0.0);
+      inside[static_cast<size_t>(y * kWidth + x)] =
+          (r > 70.0 && r < 88.0) || InStar(dx, dy, 60.0, 26.0, 6, 0.0);
     }
   }
   return inside;
@@ -100,13 +102,16 @@ std::vector<bool> NameMask() {
   std::vector<bool> inside(kWidth * kHeight);
   constexpr int kScale = 7;
   const int width = TextWidth("VELMORA", kScale);
-  ForEachTextPixel("VELMORA", (kWidth - width) / 2, 100 - 7 * kScale / 2, kScale, [&](int x, int y) {
-    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) inside[static_cast<size_t>(y * kWidth + x)] = true;
-  });
+  ForEachTextPixel("VELMORA", (kWidth - width) / 2, 100 - 7 * kScale / 2, kScale,
+                   [&](int x, int y) {
+                     if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
+                       inside[static_cast<size_t>(y * kWidth + x)] = true;
+                   });
   // A bar above and below frames the name.
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 30; x < 290; ++x) {
-      if ((y >= 40 && y < 48) || (y >= 152 && y < 160)) inside[static_cast<size_t>(y * kWidth + x)] = true;
+      if ((y >= 40 && y < 48) || (y >= 152 && y < 160))
+        inside[static_cast<size_t>(y * kWidth + x)] = true;
     }
   }
   return inside;
@@ -118,7 +123,8 @@ std::vector<bool> FourStarsMask() {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       bool in = false;
-      for (const auto& c : centres) in = in || InStar(x - c[0], y - c[1], 34.0, 13.0, 4, std::numbers::pi / 4.0);
+      for (const auto& c : centres)
+        in = in || InStar(x - c[0], y - c[1], 34.0, 13.0, 4, std::numbers::pi / 4.0);
       const double dx = std::abs(x - 160.0);
       const double dy = std::abs(y - 100.0);
       in = in || (dx / 50.0 + dy / 34.0 <= 1.0 && dx / 50.0 + dy / 34.0 >= 0.6);
@@ -136,8 +142,10 @@ IndexedPicture PaintBaseHeightMap() {
   std::vector<double> raw(static_cast<size_t>(kWidth * kHeight));
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const double dunes = 0.35 * std::sin(x * 0.045 + 1.3 * std::sin(y * 0.03)) * std::cos(y * 0.05);
-      raw[static_cast<size_t>(y * kWidth + x)] = FractalNoise(x / 48.0, y / 48.0, 1024, 5, 2024u) + dunes;
+      const double dunes =
+          0.35 * std::sin(x * 0.045 + 1.3 * std::sin(y * 0.03)) * std::cos(y * 0.05);
+      raw[static_cast<size_t>(y * kWidth + x)] =
+          FractalNoise(x / 48.0, y / 48.0, 1024, 5, 2024u) + dunes;
     }
   }
   const auto [lo, hi] = std::minmax_element(raw.begin(), raw.end());

@@ -28,7 +28,9 @@ void SetRamp(Palette& palette, int first, int last, Rgb from, Rgb to) {
       continue;
     }
     const int s = i - first;
-    SetColour(palette, i, {Blend(from.r, to.r, s, steps), Blend(from.g, to.g, s, steps), Blend(from.b, to.b, s, steps)});
+    SetColour(palette, i,
+              {Blend(from.r, to.r, s, steps), Blend(from.g, to.g, s, steps),
+               Blend(from.b, to.b, s, steps)});
   }
 }
 

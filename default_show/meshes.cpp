@@ -15,7 +15,9 @@ Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 operator*(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 Cross(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 double Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
 Vec3 Normalised(Vec3 a) { return a * (1.0 / Length(a)); }
 
@@ -25,7 +27,9 @@ Vec3 FaceCross(const std::vector<Vec3>& v, const std::array<int, 3>& f) {
 }
 
 Vec3 FaceCentre(const std::vector<Vec3>& v, const std::array<int, 3>& f) {
-  return (v[static_cast<size_t>(f[0])] + v[static_cast<size_t>(f[1])] + v[static_cast<size_t>(f[2])]) * (1.0 / 3.0);
+  return (v[static_cast<size_t>(f[0])] + v[static_cast<size_t>(f[1])] +
+          v[static_cast<size_t>(f[2])]) *
+         (1.0 / 3.0);
 }
 
 // Turn each face so that it faces away from the point inside(face index).
@@ -33,7 +37,8 @@ template <typename Inside>
 void OrientOutward(Mesh& mesh, Inside inside) {
   for (size_t i = 0; i < mesh.faces.size(); ++i) {
     auto& f = mesh.faces[i];
-    if (Dot(FaceCross(mesh.vertices, f), FaceCentre(mesh.vertices, f) - inside(i)) < 0.0) std::swap(f[1], f[2]);
+    if (Dot(FaceCross(mesh.vertices, f), FaceCentre(mesh.vertices, f) - inside(i)) < 0.0)
+      std::swap(f[1], f[2]);
   }
 }
 
@@ -91,7 +96,8 @@ Mesh TorusKnot(int along, int around, double major, double minor, double tube) {
     constexpr double h = 1e-4;
     const Vec3 p = KnotPoint(t, major, minor);
     const Vec3 d1 = (KnotPoint(t + h, major, minor) - KnotPoint(t - h, major, minor)) * (0.5 / h);
-    const Vec3 d2 = (KnotPoint(t + h, major, minor) - p * 2.0 + KnotPoint(t - h, major, minor)) * (1.0 / (h * h));
+    const Vec3 d2 = (KnotPoint(t + h, major, minor) - p * 2.0 + KnotPoint(t - h, major, minor)) *
+                    (1.0 / (h * h));
     const Vec3 tangent = Normalised(d1);
     const Vec3 normal = Normalised(d2 - tangent * Dot(d2, tangent));
     const Vec3 binormal = Cross(tangent, normal);
@@ -126,14 +132,16 @@ Mesh UvSphere(int rings, int segments, double radius) {
   mesh.vertices.push_back({0.0, radius, 0.0});
   const int south = static_cast<int>(mesh.vertices.size()) - 1;
   auto ringVertex = [&](int ring, int j) { return 1 + (ring - 1) * segments + (j % segments); };
-  for (int j = 0; j < segments; ++j) mesh.faces.push_back({0, ringVertex(1, j), ringVertex(1, j + 1)});
+  for (int j = 0; j < segments; ++j)
+    mesh.faces.push_back({0, ringVertex(1, j), ringVertex(1, j + 1)});
   for (int i = 1; i < rings; ++i) {
     for (int j = 0; j < segments; ++j) {
       mesh.faces.push_back({ringVertex(i, j), ringVertex(i + 1, j), ringVertex(i + 1, j + 1)});
       mesh.faces.push_back({ringVertex(i, j), ringVertex(i + 1, j + 1), ringVertex(i, j + 1)});
     }
   }
-  for (int j = 0; j < segments; ++j) mesh.faces.push_back({south, ringVertex(rings, j + 1), ringVertex(rings, j)});
+  for (int j = 0; j < segments; ++j)
+    mesh.faces.push_back({south, ringVertex(rings, j + 1), ringVertex(rings, j)});
   OrientOutward(mesh, [](size_t) { return Vec3{0.0, 0.0, 0.0}; });
   return mesh;
 }
@@ -167,8 +175,9 @@ Mesh PulseObjectMesh() {
   Mesh mesh = UvSphere(13, 22, 520.0);
   // Spikes along the twelve vertex directions of an icosahedron.
   const double phi = (1.0 + std::sqrt(5.0)) / 2.0;
-  const Vec3 directions[12] = {{-1, phi, 0}, {1, phi, 0}, {-1, -phi, 0}, {1, -phi, 0}, {0, -1, phi}, {0, 1, phi},
-                               {0, -1, -phi}, {0, 1, -phi}, {phi, 0, -1}, {phi, 0, 1}, {-phi, 0, -1}, {-phi, 0, 1}};
+  const Vec3 directions[12] = {{-1, phi, 0}, {1, phi, 0}, {-1, -phi, 0}, {1, -phi, 0},
+                               {0, -1, phi}, {0, 1, phi}, {0, -1, -phi}, {0, 1, -phi},
+                               {phi, 0, -1}, {phi, 0, 1}, {-phi, 0, -1}, {-phi, 0, 1}};
   for (const Vec3& d : directions) {
     const Vec3 w = Normalised(d);
     mesh.Append(Cone(w * 470.0, w, 120.0, 500.0, 12));
@@ -182,7 +191,8 @@ std::vector<uint8_t> EncodeObject(const Mesh& mesh) {
   std::vector<Vec3> stored;
   double distance = 0.0;
   for (const Vec3& v : mesh.vertices) {
-    stored.push_back({static_cast<double>(ToWord(v.x)), static_cast<double>(ToWord(v.y)), static_cast<double>(ToWord(v.z))});
+    stored.push_back({static_cast<double>(ToWord(v.x)), static_cast<double>(ToWord(v.y)),
+                      static_cast<double>(ToWord(v.z))});
     distance = std::max(distance, std::abs(stored.back().z));
   }
   std::vector<uint8_t> out;
@@ -209,7 +219,8 @@ std::vector<uint8_t> EncodeObject(const Mesh& mesh) {
   for (const auto& f : mesh.faces) {
     const Vec3 n = FaceCross(stored, f);
     PutUnit4096(out, n);
-    for (int k : f) vertexSum[static_cast<size_t>(k)] = vertexSum[static_cast<size_t>(k)] + n;  // area-weighted
+    for (int k : f)
+      vertexSum[static_cast<size_t>(k)] = vertexSum[static_cast<size_t>(k)] + n;  // area-weighted
   }
   for (const Vec3& n : vertexSum) PutUnit4096(out, n);
   return out;

@@ -14,8 +14,8 @@ uint16_t Word(size_t value) {
 
 ModuleSampleHeader HeaderOf(const SynthSample& s) {
   const bool loops = s.loopLength > 0;
-  return {s.name, Word(s.data.size() / 2), 0, s.volume, Word(loops ? s.loopStart / 2 : 0),
-          Word(loops ? s.loopLength / 2 : 1)};
+  return {s.name,   Word(s.data.size() / 2),           0,
+          s.volume, Word(loops ? s.loopStart / 2 : 0), Word(loops ? s.loopLength / 2 : 1)};
 }
 
 void PutCell(std::vector<uint8_t>& out, const Cell& cell) {

@@ -19,8 +19,12 @@ inline constexpr int kPatternRows = static_cast<int>(velmora::kPatternRows);
 
 struct Pattern {
   std::array<Cell, kPatternRows * kModuleChannels> cells{};
-  Cell& At(int row, int channel) { return cells[static_cast<size_t>(row * kModuleChannels + channel)]; }
-  const Cell& At(int row, int channel) const { return cells[static_cast<size_t>(row * kModuleChannels + channel)]; }
+  Cell& At(int row, int channel) {
+    return cells[static_cast<size_t>(row * kModuleChannels + channel)];
+  }
+  const Cell& At(int row, int channel) const {
+    return cells[static_cast<size_t>(row * kModuleChannels + channel)];
+  }
   bool operator==(const Pattern&) const = default;
 };
 

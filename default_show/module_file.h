@@ -40,7 +40,7 @@ struct ModuleFile {
   uint8_t songLength = 1;
   uint8_t restart = 0;
   std::array<uint8_t, kModuleOrderEntries> order{};
-  std::string signature = "M.K.";  // 4 characters
+  std::string signature = "M.K.";   // 4 characters
   std::vector<uint8_t> patterns;    // as stored, cells made by StoreCell
   std::vector<uint8_t> sampleData;  // every sample's bytes, one after another
 };

@@ -5,7 +5,8 @@
 namespace velmora::tools {
 
 uint32_t LatticeHash(int x, int y, uint32_t seed) {
-  uint32_t h = seed ^ (static_cast<uint32_t>(x) * 0x8DA6B343u) ^ (static_cast<uint32_t>(y) * 0xD8163841u);
+  uint32_t h =
+      seed ^ (static_cast<uint32_t>(x) * 0x8DA6B343u) ^ (static_cast<uint32_t>(y) * 0xD8163841u);
   h ^= h >> 13;
   h *= 0x85EBCA6Bu;
   h ^= h >> 16;

@@ -14,7 +14,8 @@ PolarEntry PolarEntryAt(int x, int y) {
   const long turns = std::lround(128.0 * angle / std::numbers::pi);
   const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
   const long radius = std::lround(256.0 * d / (d + 100.0));
-  return {static_cast<uint8_t>(static_cast<unsigned long>(turns) & 0xFFu), static_cast<uint8_t>(radius)};
+  return {static_cast<uint8_t>(static_cast<unsigned long>(turns) & 0xFFu),
+          static_cast<uint8_t>(radius)};
 }
 
 std::vector<uint8_t> BuildPolarMap() {

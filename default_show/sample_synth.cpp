@@ -18,7 +18,9 @@ constexpr double kPeak = 118.0;
 
 using Signal = std::vector<double>;
 
-size_t Samples(double seconds) { return static_cast<size_t>(std::lround(seconds * kSampleRate / 2.0)) * 2; }
+size_t Samples(double seconds) {
+  return static_cast<size_t>(std::lround(seconds * kSampleRate / 2.0)) * 2;
+}
 double Time(size_t n) { return static_cast<double>(n) / kSampleRate; }
 
 // A sound that plays once starts from and ends at silence, so that the voice
@@ -29,7 +31,9 @@ double EdgeGain(size_t n, size_t length, bool looped) {
   double gain = n < kRampIn ? static_cast<double>(n) / kRampIn : 1.0;
   if (!looped) {
     const size_t out = std::min(kRampOut, length / 4);
-    if (n + out >= length) gain *= 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(length - 1 - n) / static_cast<double>(out));
+    if (n + out >= length)
+      gain *= 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(length - 1 - n) /
+                                   static_cast<double>(out));
   }
   return gain;
 }
@@ -40,7 +44,9 @@ SynthSample Finish(std::string name, const Signal& signal, uint8_t volume, int r
   for (double s : signal) peak = std::max(peak, std::abs(s));
   SynthSample sample{std::move(name), {}, loopStart, loopLength, volume, rootNote};
   sample.data.reserve(signal.size());
-  for (size_t n = 0; n < signal.size(); ++n) sample.data.push_back(static_cast<int8_t>(std::lround(signal[n] * EdgeGain(n, signal.size(), loopLength > 0) * kPeak / peak)));
+  for (size_t n = 0; n < signal.size(); ++n)
+    sample.data.push_back(static_cast<int8_t>(
+        std::lround(signal[n] * EdgeGain(n, signal.size(), loopLength > 0) * kPeak / peak)));
   if (sample.data.size() % 2 != 0) sample.data.push_back(0);
   return sample;
 }
@@ -68,7 +74,8 @@ double Metal(double t, double base) {
 }
 
 // A cymbal-like hiss: high-passed noise and metal, shaped by `envelope`.
-Signal Cymbal(size_t length, uint32_t seed, double metalBase, double metalMix, const std::function<double(double)>& envelope) {
+Signal Cymbal(size_t length, uint32_t seed, double metalBase, double metalMix,
+              const std::function<double(double)>& envelope) {
   Xorshift32 random(seed);
   LowPass low(CutoffCoefficient(4000.0));
   Signal s(length);
@@ -80,7 +87,8 @@ Signal Cymbal(size_t length, uint32_t seed, double metalBase, double metalMix, c
   return s;
 }
 
-Signal DrumTone(size_t length, double fromHz, double toHz, double sweep, double decay, double clickLevel, uint32_t seed) {
+Signal DrumTone(size_t length, double fromHz, double toHz, double sweep, double decay,
+                double clickLevel, uint32_t seed) {
   Xorshift32 random(seed);
   Signal s(length);
   double phase = 0.0;
@@ -94,7 +102,9 @@ Signal DrumTone(size_t length, double fromHz, double toHz, double sweep, double 
   return s;
 }
 
-SynthSample Kick() { return Finish("kick", DrumTone(Samples(0.35), 160.0, 45.0, 0.035, 0.16, 0.5, 1u), 64); }
+SynthSample Kick() {
+  return Finish("kick", DrumTone(Samples(0.35), 160.0, 45.0, 0.035, 0.16, 0.5, 1u), 64);
+}
 
 SynthSample Snare() {
   Xorshift32 random(2u);
@@ -102,7 +112,8 @@ SynthSample Snare() {
   Signal s(Samples(0.40));
   for (size_t n = 0; n < s.size(); ++n) {
     const double t = Time(n);
-    const double tone = (std::sin(kTwoPi * 185.0 * t) + 0.5 * std::sin(kTwoPi * 330.0 * t)) * std::exp(-t / 0.05);
+    const double tone =
+        (std::sin(kTwoPi * 185.0 * t) + 0.5 * std::sin(kTwoPi * 330.0 * t)) * std::exp(-t / 0.05);
     const double x = random.NextSigned();
     s[n] = 0.7 * tone + 0.9 * (x - low(x)) * std::exp(-t / 0.11);
   }
@@ -127,23 +138,39 @@ SynthSample Clap() {
 }
 
 SynthSample ClosedHat() {
-  return Finish("closed hat", Cymbal(Samples(0.12), 4u, 410.0, 0.5, [](double t) { return std::exp(-t / 0.025); }), 40);
+  return Finish(
+      "closed hat",
+      Cymbal(Samples(0.12), 4u, 410.0, 0.5, [](double t) { return std::exp(-t / 0.025); }), 40);
 }
 SynthSample OpenHat() {
-  return Finish("open hat", Cymbal(Samples(0.50), 5u, 410.0, 0.5, [](double t) { return std::exp(-t / 0.2); }), 38);
+  return Finish("open hat",
+                Cymbal(Samples(0.50), 5u, 410.0, 0.5, [](double t) { return std::exp(-t / 0.2); }),
+                38);
 }
 SynthSample Crash() {
-  return Finish("crash", Cymbal(Samples(2.0), 6u, 320.0, 0.35, [](double t) { return std::exp(-t / 0.6) * std::min(1.0, t / 0.002); }), 48);
+  return Finish("crash",
+                Cymbal(Samples(2.0), 6u, 320.0, 0.35,
+                       [](double t) { return std::exp(-t / 0.6) * std::min(1.0, t / 0.002); }),
+                48);
 }
 SynthSample Ride() {
-  Signal s = Cymbal(Samples(1.2), 7u, 620.0, 0.7, [](double t) { return 0.6 * std::exp(-t / 0.45); });
-  for (size_t n = 0; n < s.size(); ++n) s[n] += 0.35 * std::sin(kTwoPi * 2650.0 * Time(n)) * std::exp(-Time(n) / 0.3);
+  Signal s =
+      Cymbal(Samples(1.2), 7u, 620.0, 0.7, [](double t) { return 0.6 * std::exp(-t / 0.45); });
+  for (size_t n = 0; n < s.size(); ++n)
+    s[n] += 0.35 * std::sin(kTwoPi * 2650.0 * Time(n)) * std::exp(-Time(n) / 0.3);
   return Finish("ride", s, 36);
 }
-SynthSample LowTom() { return Finish("low tom", DrumTone(Samples(0.6), 150.0, 85.0, 0.08, 0.22, 0.3, 8u), 56); }
-SynthSample HighTom() { return Finish("high tom", DrumTone(Samples(0.45), 240.0, 150.0, 0.06, 0.17, 0.3, 9u), 54); }
+SynthSample LowTom() {
+  return Finish("low tom", DrumTone(Samples(0.6), 150.0, 85.0, 0.08, 0.22, 0.3, 8u), 56);
+}
+SynthSample HighTom() {
+  return Finish("high tom", DrumTone(Samples(0.45), 240.0, 150.0, 0.06, 0.17, 0.3, 9u), 54);
+}
 SynthSample Shaker() {
-  return Finish("shaker", Cymbal(Samples(0.15), 10u, 500.0, 0.1, [](double t) { return std::min(1.0, t / 0.02) * std::exp(-t / 0.04); }), 30);
+  return Finish("shaker",
+                Cymbal(Samples(0.15), 10u, 500.0, 0.1,
+                       [](double t) { return std::min(1.0, t / 0.02) * std::exp(-t / 0.04); }),
+                30);
 }
 
 // Harmonic partials of a looped tone. The attack blends from the `attack`
@@ -155,95 +182,115 @@ struct Voice {
   double phase;
 };
 
-SynthSample LoopedTone(std::string name, size_t attackLength, size_t loopLength, const std::vector<Voice>& voices,
-                       const std::function<double(int harmonic, double attackProgress)>& amplitude, int harmonics,
-                       uint8_t volume, int rootNote, double fadeIn) {
+SynthSample LoopedTone(std::string name, size_t attackLength, size_t loopLength,
+                       const std::vector<Voice>& voices,
+                       const std::function<double(int harmonic, double attackProgress)>& amplitude,
+                       int harmonics, uint8_t volume, int rootNote, double fadeIn) {
   const size_t length = attackLength + loopLength;
   Signal s(length, 0.0);
   for (size_t n = 0; n < length; ++n) {
-    const double progress = n < attackLength ? static_cast<double>(n) / static_cast<double>(attackLength) : 1.0;
+    const double progress =
+        n < attackLength ? static_cast<double>(n) / static_cast<double>(attackLength) : 1.0;
     const double gain = std::min(1.0, Time(n) / fadeIn);
     double sum = 0.0;
     for (const Voice& v : voices) {
       for (int h = 1; h <= harmonics; ++h) {
         const double a = amplitude(h, progress);
         if (a == 0.0) continue;
-        const double cycles = static_cast<double>(h * v.cyclesPerLoop) * static_cast<double>(n) / static_cast<double>(loopLength);
+        const double cycles = static_cast<double>(h * v.cyclesPerLoop) * static_cast<double>(n) /
+                              static_cast<double>(loopLength);
         sum += v.level * a * std::sin(kTwoPi * cycles + v.phase * h);
       }
     }
     s[n] = sum * gain;
   }
-  return Finish(std::move(name), s, volume, rootNote, static_cast<uint32_t>(attackLength), static_cast<uint32_t>(loopLength));
+  return Finish(std::move(name), s, volume, rootNote, static_cast<uint32_t>(attackLength),
+                static_cast<uint32_t>(loopLength));
 }
 
 double SoftLowPass(int h, double cutoff) { return 1.0 / (1.0 + std::pow(h / cutoff, 2.0)); }
 
 SynthSample Bass() {
   // 256-byte cycles: C2 at period 214. A filter that closes after the attack.
-  return LoopedTone("bass", 2048, 4096, {{16, 1.0, 0.0}}, [](int h, double p) {
-    return SoftLowPass(h, 14.0 - 9.0 * p) / h;
-  }, 28, 60, 36, 0.002);
+  return LoopedTone(
+      "bass", 2048, 4096, {{16, 1.0, 0.0}},
+      [](int h, double p) { return SoftLowPass(h, 14.0 - 9.0 * p) / h; }, 28, 60, 36, 0.002);
 }
 
 SynthSample SubBass() {
-  return LoopedTone("sub bass", 2048, 2048, {{8, 1.0, 0.0}}, [](int h, double) {
-    return h == 1 ? 1.0 : h == 2 ? 0.35 : h == 3 ? 0.12 : 0.0;
-  }, 3, 60, 36, 0.004);
+  return LoopedTone(
+      "sub bass", 2048, 2048, {{8, 1.0, 0.0}},
+      [](int h, double) {
+        return h == 1 ? 1.0 : h == 2 ? 0.35 : h == 3 ? 0.12 : 0.0;
+      },
+      3, 60, 36, 0.004);
 }
 
 SynthSample WarmPad() {
-  return LoopedTone("warm pad", 4096, 32768, {{512, 1.0, 0.0}, {510, 0.8, 1.3}, {514, 0.8, 2.1}}, [](int h, double) {
-    return SoftLowPass(h, 4.0) / h;
-  }, 14, 40, 60, 0.2);
+  return LoopedTone(
+      "warm pad", 4096, 32768, {{512, 1.0, 0.0}, {510, 0.8, 1.3}, {514, 0.8, 2.1}},
+      [](int h, double) { return SoftLowPass(h, 4.0) / h; }, 14, 40, 60, 0.2);
 }
 
 SynthSample Strings() {
-  return LoopedTone("strings", 4096, 32768, {{511, 1.0, 0.4}, {513, 1.0, 2.0}, {509, 0.7, 1.1}, {515, 0.7, 2.7}}, [](int h, double) {
-    return SoftLowPass(h, 9.0) / h;
-  }, 20, 40, 60, 0.2);
+  return LoopedTone(
+      "strings", 4096, 32768, {{511, 1.0, 0.4}, {513, 1.0, 2.0}, {509, 0.7, 1.1}, {515, 0.7, 2.7}},
+      [](int h, double) { return SoftLowPass(h, 9.0) / h; }, 20, 40, 60, 0.2);
 }
 
 SynthSample Choir() {
   // Partials weighted by three vowel formants of an open "ah".
   const double f0 = kSampleRate / 64.0;
-  return LoopedTone("choir", 4096, 32768, {{512, 1.0, 0.0}, {511, 0.9, 0.7}, {513, 0.9, 1.9}}, [f0](int h, double) {
-    const double f = h * f0;
-    auto peak = [f](double centre, double width) { return std::exp(-std::pow((f - centre) / width, 2.0)); };
-    return 0.15 / h + peak(800.0, 200.0) + 0.6 * peak(1150.0, 180.0) + 0.25 * peak(2900.0, 300.0);
-  }, 16, 38, 60, 0.15);
+  return LoopedTone(
+      "choir", 4096, 32768, {{512, 1.0, 0.0}, {511, 0.9, 0.7}, {513, 0.9, 1.9}},
+      [f0](int h, double) {
+        const double f = h * f0;
+        auto peak = [f](double centre, double width) {
+          return std::exp(-std::pow((f - centre) / width, 2.0));
+        };
+        return 0.15 / h + peak(800.0, 200.0) + 0.6 * peak(1150.0, 180.0) +
+               0.25 * peak(2900.0, 300.0);
+      },
+      16, 38, 60, 0.15);
 }
 
 SynthSample SquareLead() {
-  return LoopedTone("square lead", 1024, 4096, {{64, 1.0, 0.0}}, [](int h, double p) {
-    return h % 2 == 1 ? SoftLowPass(h, 12.0 - 4.0 * p) / h : 0.0;
-  }, 19, 48, 60, 0.003);
+  return LoopedTone(
+      "square lead", 1024, 4096, {{64, 1.0, 0.0}},
+      [](int h, double p) { return h % 2 == 1 ? SoftLowPass(h, 12.0 - 4.0 * p) / h : 0.0; }, 19, 48,
+      60, 0.003);
 }
 
 SynthSample SawLead() {
-  return LoopedTone("saw lead", 2048, 16384, {{256, 1.0, 0.0}, {257, 0.7, 1.0}}, [](int h, double p) {
-    return SoftLowPass(h, 12.0 - 5.0 * p) / h;
-  }, 24, 44, 60, 0.004);
+  return LoopedTone(
+      "saw lead", 2048, 16384, {{256, 1.0, 0.0}, {257, 0.7, 1.0}},
+      [](int h, double p) { return SoftLowPass(h, 12.0 - 5.0 * p) / h; }, 24, 44, 60, 0.004);
 }
 
 SynthSample Organ() {
-  return LoopedTone("organ", 1024, 8192, {{128, 1.0, 0.0}}, [](int h, double) {
-    switch (h) {
-      case 1: return 1.0;
-      case 2: return 0.7;
-      case 3: return 0.5;
-      case 4: return 0.4;
-      case 6: return 0.25;
-      case 8: return 0.2;
-      default: return 0.0;
-    }
-  }, 8, 40, 60, 0.01);
+  return LoopedTone(
+      "organ", 1024, 8192, {{128, 1.0, 0.0}},
+      [](int h, double) {
+        switch (h) {
+          case 1: return 1.0;
+          case 2: return 0.7;
+          case 3: return 0.5;
+          case 4: return 0.4;
+          case 6: return 0.25;
+          case 8: return 0.2;
+          default: return 0.0;
+        }
+      },
+      8, 40, 60, 0.01);
 }
 
 SynthSample GlassPad() {
-  return LoopedTone("glass pad", 4096, 16384, {{256, 1.0, 0.0}, {257, 0.8, 0.5}}, [](int h, double) {
-    return h == 1 ? 1.0 : h == 2 ? 0.4 : h == 4 ? 0.3 : h == 7 ? 0.1 : 0.0;
-  }, 7, 40, 60, 0.24);
+  return LoopedTone(
+      "glass pad", 4096, 16384, {{256, 1.0, 0.0}, {257, 0.8, 0.5}},
+      [](int h, double) {
+        return h == 1 ? 1.0 : h == 2 ? 0.4 : h == 4 ? 0.3 : h == 7 ? 0.1 : 0.0;
+      },
+      7, 40, 60, 0.24);
 }
 
 SynthSample Pluck() {
@@ -269,7 +316,8 @@ SynthSample Bell() {
   for (size_t n = 0; n < s.size(); ++n) {
     const double t = Time(n);
     const double index = 3.0 * std::exp(-t / 0.5);
-    s[n] = std::sin(kTwoPi * f * t + index * std::sin(kTwoPi * 3.5 * f * t)) * std::exp(-t / 0.7) * std::min(1.0, t / 0.002);
+    s[n] = std::sin(kTwoPi * f * t + index * std::sin(kTwoPi * 3.5 * f * t)) * std::exp(-t / 0.7) *
+           std::min(1.0, t / 0.002);
   }
   return Finish("bell", s, 40);
 }
@@ -279,7 +327,8 @@ SynthSample Marimba() {
   Signal s(Samples(0.8));
   for (size_t n = 0; n < s.size(); ++n) {
     const double t = Time(n);
-    s[n] = (std::sin(kTwoPi * f * t) * std::exp(-t / 0.25) + 0.3 * std::sin(kTwoPi * 4.0 * f * t) * std::exp(-t / 0.03)) *
+    s[n] = (std::sin(kTwoPi * f * t) * std::exp(-t / 0.25) +
+            0.3 * std::sin(kTwoPi * 4.0 * f * t) * std::exp(-t / 0.03)) *
            std::min(1.0, t / 0.001);
   }
   return Finish("marimba", s, 50);
@@ -313,14 +362,18 @@ SynthSample Riser() {
 SynthSample ReverseCymbal() {
   const size_t length = Samples(2.0);
   const double total = Time(length);
-  return Finish("reverse cymbal", Cymbal(length, 13u, 320.0, 0.3, [total](double t) { return std::exp(-(total - t) / 0.5); }), 40);
+  return Finish(
+      "reverse cymbal",
+      Cymbal(length, 13u, 320.0, 0.3, [total](double t) { return std::exp(-(total - t) / 0.5); }),
+      40);
 }
 
 SynthSample Impact() {
   Xorshift32 random(14u);
   LowPass low(CutoffCoefficient(300.0));
   Signal s = DrumTone(Samples(1.5), 70.0, 32.0, 0.2, 0.5, 0.0, 15u);
-  for (size_t n = 0; n < s.size(); ++n) s[n] += 0.8 * low(random.NextSigned()) * std::exp(-Time(n) / 0.35);
+  for (size_t n = 0; n < s.size(); ++n)
+    s[n] += 0.8 * low(random.NextSigned()) * std::exp(-Time(n) / 0.35);
   return Finish("impact", s, 60);
 }
 
@@ -331,7 +384,8 @@ SynthSample Brass() {
     const double t = Time(n);
     const double open = std::min(1.0, t / 0.05) * std::exp(-t / 0.4);
     double sum = 0.0;
-    for (int h = 1; h <= 16; ++h) sum += std::sin(kTwoPi * h * f * t) * SoftLowPass(h, 1.0 + 9.0 * open) / h;
+    for (int h = 1; h <= 16; ++h)
+      sum += std::sin(kTwoPi * h * f * t) * SoftLowPass(h, 1.0 + 9.0 * open) / h;
     s[n] = sum * std::min(1.0, t / 0.02) * std::exp(-t / 0.35);
   }
   return Finish("brass", s, 46);
@@ -344,7 +398,8 @@ SynthSample ArpSynth() {
     const double t = Time(n);
     const double cutoff = 2.0 + 10.0 * std::exp(-t / 0.05);
     double sum = 0.0;
-    for (int h = 1; h <= 15; h += 2) sum += std::sin(kTwoPi * h * f * t) * SoftLowPass(h, cutoff) / h;
+    for (int h = 1; h <= 15; h += 2)
+      sum += std::sin(kTwoPi * h * f * t) * SoftLowPass(h, cutoff) / h;
     s[n] = sum * std::exp(-t / 0.12) * std::min(1.0, t / 0.001);
   }
   return Finish("arp synth", s, 44);
@@ -355,7 +410,8 @@ SynthSample Cowbell() {
   Signal s(Samples(0.3));
   for (size_t n = 0; n < s.size(); ++n) {
     const double t = Time(n);
-    const double x = (std::sin(kTwoPi * 540.0 * t) >= 0 ? 0.5 : -0.5) + (std::sin(kTwoPi * 800.0 * t) >= 0 ? 0.5 : -0.5);
+    const double x = (std::sin(kTwoPi * 540.0 * t) >= 0 ? 0.5 : -0.5) +
+                     (std::sin(kTwoPi * 800.0 * t) >= 0 ? 0.5 : -0.5);
     s[n] = (x - low(x)) * std::exp(-t / 0.07);
   }
   return Finish("cowbell", s, 34);
@@ -384,30 +440,40 @@ SynthSample Atmosphere(size_t length) {
   const double hzPerCycle = kSampleRate / static_cast<double>(loop);
   for (int i = 0; i < 48; ++i) {
     const double hz = 150.0 + 1400.0 * random.NextUnit() * random.NextUnit();
-    partials.push_back({std::round(hz / hzPerCycle), 0.3 + random.NextUnit(), kTwoPi * random.NextUnit()});
+    partials.push_back(
+        {std::round(hz / hzPerCycle), 0.3 + random.NextUnit(), kTwoPi * random.NextUnit()});
   }
   Signal s(length);
   for (size_t n = 0; n < length; ++n) {
     double sum = 0.0;
-    for (const Partial& p : partials) sum += p.level * std::sin(kTwoPi * p.cycles * static_cast<double>(n) / static_cast<double>(loop) + p.phase);
+    for (const Partial& p : partials)
+      sum += p.level *
+             std::sin(kTwoPi * p.cycles * static_cast<double>(n) / static_cast<double>(loop) +
+                      p.phase);
     s[n] = sum * std::min(1.0, static_cast<double>(n) / static_cast<double>(kAttack));
   }
-  return Finish("atmosphere", s, 36, 60, static_cast<uint32_t>(kAttack), static_cast<uint32_t>(loop));
+  return Finish("atmosphere", s, 36, 60, static_cast<uint32_t>(kAttack),
+                static_cast<uint32_t>(loop));
 }
 
 }  // namespace
 
 std::vector<SynthSample> SynthesizeInstruments() {
-  std::vector<SynthSample> samples{
-      Kick(), Snare(), Clap(), ClosedHat(), OpenHat(), Crash(), Ride(), LowTom(), HighTom(), Shaker(),
-      Bass(), SubBass(), WarmPad(), Strings(), Choir(), SquareLead(), SawLead(), Pluck(), Bell(), Marimba(),
-      Drip(), Riser(), ReverseCymbal(), Impact(), Organ(), GlassPad(), Brass(), ArpSynth(), Cowbell(), Rim()};
-  const size_t used = std::accumulate(samples.begin(), samples.end(), size_t{0},
-                                      [](size_t sum, const SynthSample& s) { return sum + s.data.size(); });
-  if (used >= kModuleSampleBytes) throw std::logic_error("instruments exceed the module's sample area");
+  std::vector<SynthSample> samples{Kick(),       Snare(),   Clap(),          ClosedHat(), OpenHat(),
+                                   Crash(),      Ride(),    LowTom(),        HighTom(),   Shaker(),
+                                   Bass(),       SubBass(), WarmPad(),       Strings(),   Choir(),
+                                   SquareLead(), SawLead(), Pluck(),         Bell(),      Marimba(),
+                                   Drip(),       Riser(),   ReverseCymbal(), Impact(),    Organ(),
+                                   GlassPad(),   Brass(),   ArpSynth(),      Cowbell(),   Rim()};
+  const size_t used =
+      std::accumulate(samples.begin(), samples.end(), size_t{0},
+                      [](size_t sum, const SynthSample& s) { return sum + s.data.size(); });
+  if (used >= kModuleSampleBytes)
+    throw std::logic_error("instruments exceed the module's sample area");
   samples.push_back(Atmosphere(kModuleSampleBytes - used));
   for (const SynthSample& s : samples) {
-    if (s.data.size() > 65'534) throw std::logic_error("sample longer than 65,534 bytes: " + s.name);
+    if (s.data.size() > 65'534)
+      throw std::logic_error("sample longer than 65,534 bytes: " + s.name);
   }
   return samples;
 }

@@ -13,8 +13,19 @@ namespace {
 
 // Channels of the arrangement.
 enum Channel : int {
-  kKickChannel, kSnareChannel, kHatChannel, kBassChannel, kPadChannel1, kPadChannel2, kPadChannel3,
-  kLeadChannel, kArpChannel, kCounterChannel, kEchoChannel, kPercChannel, kFxChannel,
+  kKickChannel,
+  kSnareChannel,
+  kHatChannel,
+  kBassChannel,
+  kPadChannel1,
+  kPadChannel2,
+  kPadChannel3,
+  kLeadChannel,
+  kArpChannel,
+  kCounterChannel,
+  kEchoChannel,
+  kPercChannel,
+  kFxChannel,
 };
 static_assert(kFxChannel + 1 == kSyncChannel);
 
@@ -36,7 +47,9 @@ constexpr int kTicksPerRow = 6;
 // The arrangement is written at full volumes; every volume it sets is scaled
 // by this once, so that fourteen voices add up without clipping the card's output.
 constexpr double kMixGain = 0.45;
-uint8_t Vol(int full) { return static_cast<uint8_t>(std::clamp(std::lround(full * kMixGain), 1L, 63L)); }
+uint8_t Vol(int full) {
+  return static_cast<uint8_t>(std::clamp(std::lround(full * kMixGain), 1L, 63L));
+}
 
 struct Chord {
   int root;  // MIDI note in octave 3
@@ -44,7 +57,8 @@ struct Chord {
   int fifth;
 };
 
-constexpr Chord kAm{57, 3, 7}, kF{53, 4, 7}, kC{48, 4, 7}, kG{55, 4, 7}, kEm{52, 3, 7}, kDm{50, 3, 7}, kE{52, 4, 7};
+constexpr Chord kAm{57, 3, 7}, kF{53, 4, 7}, kC{48, 4, 7}, kG{55, 4, 7}, kEm{52, 3, 7},
+    kDm{50, 3, 7}, kE{52, 4, 7};
 
 // Bytes of each instrument, by slot number (1..31).
 using SampleBytes = std::array<size_t, 32>;
@@ -68,12 +82,12 @@ struct Style {
   bool echo = false;
   bool crash = false;
   bool fill = false;
-  uint8_t swell = 0;  // instrument that swells into the next pattern
-  bool padSwell = false;  // the first chord fades in
-  bool padGlide = false;  // chords after the first slide into place
-  bool leadGlide = false;  // steps of a tone or less are slurred (looped leads only)
+  uint8_t swell = 0;        // instrument that swells into the next pattern
+  bool padSwell = false;    // the first chord fades in
+  bool padGlide = false;    // chords after the first slide into place
+  bool leadGlide = false;   // steps of a tone or less are slurred (looped leads only)
   bool atmosphere = false;  // a breath of the atmosphere sample under the section
-  bool bassDrop = false;  // the bass falls away at the section's end
+  bool bassDrop = false;    // the bass falls away at the section's end
   uint8_t counterLine = 0;  // instrument of a slow second melody under the lead
 };
 
@@ -88,7 +102,8 @@ const std::vector<std::vector<Beat>> kRhythms{
     {{0, 8}, {8, 4}, {12, 2}, {14, 2}},
 };
 
-void Put(Pattern& p, int row, int channel, uint8_t sample, int note, int rootNote, uint8_t effect = 0, uint8_t param = 0) {
+void Put(Pattern& p, int row, int channel, uint8_t sample, int note, int rootNote,
+         uint8_t effect = 0, uint8_t param = 0) {
   Cell& c = p.At(row, channel);
   c.sample = sample;
   c.period = note > 0 ? NotePeriod(note, rootNote) : 0;
@@ -109,7 +124,9 @@ void Hit(Pattern& p, int row, int channel, uint8_t sample, uint8_t volume = 0) {
   Put(p, row, channel, sample, 60, 60, volume > 0 ? kSetVolume : 0, volume);
 }
 
-std::vector<int> ChordTones(const Chord& c) { return {c.root % 12, (c.root + c.third) % 12, (c.root + c.fifth) % 12}; }
+std::vector<int> ChordTones(const Chord& c) {
+  return {c.root % 12, (c.root + c.third) % 12, (c.root + c.fifth) % 12};
+}
 
 // The A minor scale, raised to harmonic minor over a major chord on E.
 std::vector<int> ScaleFor(const Chord& c) {
@@ -159,7 +176,8 @@ void AddDrums(Pattern& p, const Style& s, const SampleBytes& sizes) {
         Hit(p, r + 10, kKickChannel, kKick, 0x30);
         Hit(p, r + 12, kSnareChannel, kRim);
         if (bar % 2 == 1) Ghost(p, r + 7, kSnareChannel, kSnare, 0x06);
-        for (int k = 0; k < 16; k += 2) Hit(p, r + k, kHatChannel, kClosedHat, k % 4 == 2 ? 0x24 : 0x14);
+        for (int k = 0; k < 16; k += 2)
+          Hit(p, r + k, kHatChannel, kClosedHat, k % 4 == 2 ? 0x24 : 0x14);
         Hit(p, r + 6, kPercChannel, kShaker);
         Hit(p, r + 14, kPercChannel, kShaker);
         break;
@@ -169,7 +187,8 @@ void AddDrums(Pattern& p, const Style& s, const SampleBytes& sizes) {
         Hit(p, r + 8, kSnareChannel, kSnare);
         for (int k = 0; k < 16; k += 2) Hit(p, r + k, kHatChannel, kClosedHat, 0x1C);
         // The last hat of a phrase rolls into the next one.
-        if (lastBar && !s.fill) Put(p, r + 14, kHatChannel, kClosedHat, 60, 60, kExtended, Retrigger(2));
+        if (lastBar && !s.fill)
+          Put(p, r + 14, kHatChannel, kClosedHat, 60, 60, kExtended, Retrigger(2));
         break;
       case Drums::Full:
         for (int k = 0; k < 16; k += 4) Hit(p, r + k, kKickChannel, kKick);
@@ -179,16 +198,20 @@ void AddDrums(Pattern& p, const Style& s, const SampleBytes& sizes) {
         Ghost(p, r + 7, kSnareChannel, kSnare, 0x07);
         for (int k = 1; k < 16; k += 2) Hit(p, r + k, kHatChannel, kClosedHat, 0x14);
         for (int k = 2; k < 16; k += 4) Hit(p, r + k, kPercChannel, kOpenHat, 0x20);
-        if (lastBar && !s.fill) Put(p, r + 15, kHatChannel, kClosedHat, 60, 60, kExtended, Retrigger(2));
+        if (lastBar && !s.fill)
+          Put(p, r + 15, kHatChannel, kClosedHat, 60, 60, kExtended, Retrigger(2));
         break;
       case Drums::Driving:
         for (int k = 0; k < 16; k += 4) Hit(p, r + k, kKickChannel, kKick);
         // A push half a row before the phrase's last beat.
-        if (lastBar) Put(p, r + 13, kKickChannel, kKick, 60, 60, kExtended, NoteDelay(kTicksPerRow / 2));
+        if (lastBar)
+          Put(p, r + 13, kKickChannel, kKick, 60, 60, kExtended, NoteDelay(kTicksPerRow / 2));
         Hit(p, r + 4, kSnareChannel, kClap);
         Hit(p, r + 12, kSnareChannel, kClap);
-        for (int k = 0; k < 16; ++k) Hit(p, r + k, kHatChannel, kClosedHat, k % 2 == 0 ? 0x22 : 0x12);
-        for (int k = 2; k < 16; k += 4) Hit(p, r + k, kPercChannel, k == 10 ? kCowbell : kRide, 0x1C);
+        for (int k = 0; k < 16; ++k)
+          Hit(p, r + k, kHatChannel, kClosedHat, k % 2 == 0 ? 0x22 : 0x12);
+        for (int k = 2; k < 16; k += 4)
+          Hit(p, r + k, kPercChannel, k == 10 ? kCowbell : kRide, 0x1C);
         break;
     }
   }
@@ -207,7 +230,8 @@ void AddDrums(Pattern& p, const Style& s, const SampleBytes& sizes) {
     // Enter the swell late enough that its peak, at the sample's end, lands on the next downbeat.
     const double lead = 16 * kTicksPerRow * 0.020 * kSampleRate;
     const double skip = static_cast<double>(sizes[s.swell]) - lead;
-    Put(p, 48, kFxChannel, s.swell, 60, 60, kSampleOffset, static_cast<uint8_t>(std::clamp(std::lround(skip / 256.0), 0L, 255L)));
+    Put(p, 48, kFxChannel, s.swell, 60, 60, kSampleOffset,
+        static_cast<uint8_t>(std::clamp(std::lround(skip / 256.0), 0L, 255L)));
   }
 }
 
@@ -226,7 +250,7 @@ void AddBass(Pattern& p, const Style& s) {
   for (int bar = 0; bar < 4; ++bar) {
     const int r = bar * 16;
     int note = s.bars[static_cast<size_t>(bar)].root % 12 + 24;  // C1..B1
-    if (note < 33) note += 12;                                    // keep it at A1..G#2
+    if (note < 33) note += 12;                                   // keep it at A1..G#2
     const int fifth = note + 7;
     switch (s.bass) {
       case BassLine::None: break;
@@ -239,12 +263,14 @@ void AddBass(Pattern& p, const Style& s) {
         }
         break;
       case BassLine::Eighths:
-        for (int k = 0; k < 16; k += 2) Put(p, r + k, kBassChannel, kBass, (k == 6 || k == 14) ? note + 12 : note, root);
+        for (int k = 0; k < 16; k += 2)
+          Put(p, r + k, kBassChannel, kBass, (k == 6 || k == 14) ? note + 12 : note, root);
         if (bar == 3 && s.bassDrop) Effect(p, r + 15, kBassChannel, kSlideDown, 0x06);
         break;
       case BassLine::Offbeat:
         Put(p, r, kBassChannel, kSubBass, note, root);
-        for (int k = 2; k < 16; k += 4) Put(p, r + k, kBassChannel, kBass, k == 10 ? fifth : note, root);
+        for (int k = 2; k < 16; k += 4)
+          Put(p, r + k, kBassChannel, kBass, k == 10 ? fifth : note, root);
         break;
       case BassLine::Pulse:
         for (int k = 0; k < 16; ++k) {
@@ -254,7 +280,8 @@ void AddBass(Pattern& p, const Style& s) {
             Put(p, r + k, kBassChannel, 0, note + 12, root, kTonePortamento, 0x20);
             continue;
           }
-          Put(p, r + k, kBassChannel, kBass, k == 11 ? fifth : note, root, kSetVolume, k % 2 == 0 ? 0x3C : 0x28);
+          Put(p, r + k, kBassChannel, kBass, k == 11 ? fifth : note, root, kSetVolume,
+              k % 2 == 0 ? 0x3C : 0x28);
         }
         break;
     }
@@ -263,7 +290,8 @@ void AddBass(Pattern& p, const Style& s) {
 
 // Close voicing around E4: the three chord tones nearest the middle of the keyboard.
 std::array<int, 3> CloseVoicing(const Chord& c) {
-  return {NearestWithPitchClass(60, {c.root % 12}, 55, 66), NearestWithPitchClass(64, {(c.root + c.third) % 12}, 58, 70),
+  return {NearestWithPitchClass(60, {c.root % 12}, 55, 66),
+          NearestWithPitchClass(64, {(c.root + c.third) % 12}, 58, 70),
           NearestWithPitchClass(67, {(c.root + c.fifth) % 12}, 61, 73)};
 }
 
@@ -288,7 +316,8 @@ void AddPad(Pattern& p, const Style& s) {
       const int channel = kPadChannel1 + v;
       const int note = voices[static_cast<size_t>(v)];
       if (bar > 0 && s.padGlide) {
-        Put(p, bar * 16, channel, 0, note, 60, kTonePortamento, 0x03);  // the chord slides into place
+        Put(p, bar * 16, channel, 0, note, 60, kTonePortamento,
+            0x03);  // the chord slides into place
       } else if (bar == 0 && s.padSwell) {
         Put(p, 0, channel, s.pad, note, 60, kSetVolume, s.padVolume / 4);
         // Five steps a row: rise to the section's level in the first bar.
@@ -303,13 +332,14 @@ void AddPad(Pattern& p, const Style& s) {
 
 // Notes of the chord up and down; the first note of each bar sets sample and
 // volume, the others leave the effect column to swing the pan from side to side.
-void AddArpeggio(Pattern& p, const Style& s, int channel, uint8_t sample, int step, uint8_t volume, int baseNote,
-                 std::array<uint8_t, 2> pans) {
+void AddArpeggio(Pattern& p, const Style& s, int channel, uint8_t sample, int step, uint8_t volume,
+                 int baseNote, std::array<uint8_t, 2> pans) {
   static constexpr std::array<int, 6> kOrder{0, 1, 2, 3, 2, 1};
   int k = 0;
   for (int row = 0; row < kPatternRows; row += step, ++k) {
     const Chord& c = s.bars[static_cast<size_t>(row / 16)];
-    const std::array<int, 4> tones{c.root % 12, (c.root + c.third) % 12, (c.root + c.fifth) % 12, c.root % 12 + 12};
+    const std::array<int, 4> tones{c.root % 12, (c.root + c.third) % 12, (c.root + c.fifth) % 12,
+                                   c.root % 12 + 12};
     const int pick = tones[static_cast<size_t>(kOrder[static_cast<size_t>(k) % kOrder.size()])];
     int note = baseNote + (pick - baseNote % 12 + 24) % 24;
     if (pick >= 12 && note < baseNote + 12) note += 12;
@@ -351,12 +381,14 @@ void AddLead(Pattern& p, const Style& s) {
       if (s.leadGlide && Sustains(s.lead) && b.row != 0 && std::abs(note - previous) <= 2) {
         Put(p, row, kLeadChannel, 0, note, 60, kTonePortamento, 0x04);  // slurred, no new attack
       } else if (b.row % 4 == 3) {
-        Put(p, row, kLeadChannel, s.lead, note, 60, kExtended, NoteDelay(2));  // lazily behind the beat
+        Put(p, row, kLeadChannel, s.lead, note, 60, kExtended,
+            NoteDelay(2));  // lazily behind the beat
       } else {
         Put(p, row, kLeadChannel, s.lead, note, 60);
       }
       previous = note;
-      // Long notes sing with a little vibrato after their start; the phrase's last note fades as it sings.
+      // Long notes sing with a little vibrato after their start; the phrase's last note fades as it
+      // sings.
       for (int held = 2; held < b.length; ++held) {
         const bool fading = lastOfPhrase && Sustains(s.lead) && held >= b.length - 3;
         Effect(p, row + held, kLeadChannel, fading ? kVibratoFade : kVibrato, fading ? 0x02 : 0x43);
@@ -424,45 +456,306 @@ std::vector<Style> Sections() {
   const std::array<Chord, 4> credits{kC, kG, kAm, kF};
   std::vector<Style> s(kPatternCount);
   // 0..4: the relief; the music grows with the rising shapes.
-  s[0] = {.bars = relief, .bass = BassLine::Whole, .pad = kWarmPad, .padVolume = 0x24, .seed = 2, .padSwell = true, .atmosphere = true};
-  s[1] = {.bars = relief, .drums = Drums::Hats, .bass = BassLine::Whole, .pad = kWarmPad, .padVolume = 0x24, .seed = 3, .arp = kPluck, .arpStep = 4, .atmosphere = true};
-  s[2] = {.bars = relief, .drums = Drums::Light, .bass = BassLine::Eighths, .pad = kWarmPad, .arp = kPluck, .arpStep = 2};
-  s[3] = {.bars = relief, .drums = Drums::Half, .bass = BassLine::Eighths, .pad = kStrings, .arp = kPluck, .arpStep = 2, .fill = true, .swell = kRiser};
-  s[4] = {.bars = relief, .drums = Drums::Full, .bass = BassLine::Eighths, .pad = kStrings, .lead = kSquareLead, .rhythm = {1, 0, 1, 3}, .seed = 4, .arp = kPluck, .arpStep = 2, .echo = true, .crash = true, .fill = true, .leadGlide = true, .bassDrop = true};
+  s[0] = {.bars = relief,
+          .bass = BassLine::Whole,
+          .pad = kWarmPad,
+          .padVolume = 0x24,
+          .seed = 2,
+          .padSwell = true,
+          .atmosphere = true};
+  s[1] = {.bars = relief,
+          .drums = Drums::Hats,
+          .bass = BassLine::Whole,
+          .pad = kWarmPad,
+          .padVolume = 0x24,
+          .seed = 3,
+          .arp = kPluck,
+          .arpStep = 4,
+          .atmosphere = true};
+  s[2] = {.bars = relief,
+          .drums = Drums::Light,
+          .bass = BassLine::Eighths,
+          .pad = kWarmPad,
+          .arp = kPluck,
+          .arpStep = 2};
+  s[3] = {.bars = relief,
+          .drums = Drums::Half,
+          .bass = BassLine::Eighths,
+          .pad = kStrings,
+          .arp = kPluck,
+          .arpStep = 2,
+          .fill = true,
+          .swell = kRiser};
+  s[4] = {.bars = relief,
+          .drums = Drums::Full,
+          .bass = BassLine::Eighths,
+          .pad = kStrings,
+          .lead = kSquareLead,
+          .rhythm = {1, 0, 1, 3},
+          .seed = 4,
+          .arp = kPluck,
+          .arpStep = 2,
+          .echo = true,
+          .crash = true,
+          .fill = true,
+          .leadGlide = true,
+          .bassDrop = true};
   // 5..6: the whirl, a breakdown.
-  s[5] = {.bars = whirl, .bass = BassLine::Whole, .pad = kGlassPad, .padVolume = 0x28, .seed = 5, .counter = kBell, .crash = true, .padSwell = true, .padGlide = true, .atmosphere = true};
-  s[6] = {.bars = whirl, .bass = BassLine::Whole, .pad = kGlassPad, .padVolume = 0x28, .lead = kMarimba, .rhythm = {0, 3, 0, 3}, .seed = 6, .counter = kBell, .swell = kReverseCymbal, .padGlide = true, .atmosphere = true};
+  s[5] = {.bars = whirl,
+          .bass = BassLine::Whole,
+          .pad = kGlassPad,
+          .padVolume = 0x28,
+          .seed = 5,
+          .counter = kBell,
+          .crash = true,
+          .padSwell = true,
+          .padGlide = true,
+          .atmosphere = true};
+  s[6] = {.bars = whirl,
+          .bass = BassLine::Whole,
+          .pad = kGlassPad,
+          .padVolume = 0x28,
+          .lead = kMarimba,
+          .rhythm = {0, 3, 0, 3},
+          .seed = 6,
+          .counter = kBell,
+          .swell = kReverseCymbal,
+          .padGlide = true,
+          .atmosphere = true};
   // 7..11: the water; stones drop on the half notes.
-  s[7] = {.bars = water, .drums = Drums::Half, .bass = BassLine::Offbeat, .pad = kWarmPad, .arp = kMarimba, .arpStep = 4, .crash = true};
-  s[8] = {.bars = water, .drums = Drums::Light, .bass = BassLine::Offbeat, .pad = kWarmPad, .arp = kPluck, .arpStep = 2};
-  s[9] = {.bars = {kDm, kG, kC, kAm}, .drums = Drums::Light, .bass = BassLine::Offbeat, .pad = kWarmPad, .lead = kBell, .rhythm = {0, 3, 0, 3}, .seed = 9, .arp = kPluck, .arpStep = 2, .echo = true, .counterLine = kGlassPad};
-  s[10] = {.bars = water, .drums = Drums::Full, .bass = BassLine::Eighths, .pad = kStrings, .lead = kSawLead, .rhythm = {1, 2, 1, 3}, .seed = 10, .arp = kPluck, .arpStep = 2, .echo = true, .fill = true, .leadGlide = true, .bassDrop = true, .counterLine = kOrgan};
-  s[11] = {.bars = pulse, .drums = Drums::Half, .bass = BassLine::Whole, .pad = kChoir, .padVolume = 0x28, .counter = kBell, .swell = kRiser, .padSwell = true, .atmosphere = true};
+  s[7] = {.bars = water,
+          .drums = Drums::Half,
+          .bass = BassLine::Offbeat,
+          .pad = kWarmPad,
+          .arp = kMarimba,
+          .arpStep = 4,
+          .crash = true};
+  s[8] = {.bars = water,
+          .drums = Drums::Light,
+          .bass = BassLine::Offbeat,
+          .pad = kWarmPad,
+          .arp = kPluck,
+          .arpStep = 2};
+  s[9] = {.bars = {kDm, kG, kC, kAm},
+          .drums = Drums::Light,
+          .bass = BassLine::Offbeat,
+          .pad = kWarmPad,
+          .lead = kBell,
+          .rhythm = {0, 3, 0, 3},
+          .seed = 9,
+          .arp = kPluck,
+          .arpStep = 2,
+          .echo = true,
+          .counterLine = kGlassPad};
+  s[10] = {.bars = water,
+           .drums = Drums::Full,
+           .bass = BassLine::Eighths,
+           .pad = kStrings,
+           .lead = kSawLead,
+           .rhythm = {1, 2, 1, 3},
+           .seed = 10,
+           .arp = kPluck,
+           .arpStep = 2,
+           .echo = true,
+           .fill = true,
+           .leadGlide = true,
+           .bassDrop = true,
+           .counterLine = kOrgan};
+  s[11] = {.bars = pulse,
+           .drums = Drums::Half,
+           .bass = BassLine::Whole,
+           .pad = kChoir,
+           .padVolume = 0x28,
+           .counter = kBell,
+           .swell = kRiser,
+           .padSwell = true,
+           .atmosphere = true};
   // 12..14: the pulsing object.
-  s[12] = {.bars = pulse, .drums = Drums::Driving, .bass = BassLine::Pulse, .pad = kStrings, .lead = kBrass, .rhythm = {1, 1, 1, 3}, .seed = 12, .crash = true};
-  s[13] = {.bars = pulse, .drums = Drums::Driving, .bass = BassLine::Pulse, .pad = kStrings, .lead = kSawLead, .rhythm = {2, 1, 2, 3}, .seed = 13, .arp = kArpSynth, .arpStep = 2, .echo = true, .leadGlide = true, .counterLine = kOrgan};
-  s[14] = {.bars = pulse, .drums = Drums::Driving, .bass = BassLine::Pulse, .pad = kChoir, .lead = kSawLead, .rhythm = {1, 2, 1, 0}, .seed = 14, .arp = kArpSynth, .arpStep = 2, .echo = true, .fill = true, .leadGlide = true, .counterLine = kOrgan};
+  s[12] = {.bars = pulse,
+           .drums = Drums::Driving,
+           .bass = BassLine::Pulse,
+           .pad = kStrings,
+           .lead = kBrass,
+           .rhythm = {1, 1, 1, 3},
+           .seed = 12,
+           .crash = true};
+  s[13] = {.bars = pulse,
+           .drums = Drums::Driving,
+           .bass = BassLine::Pulse,
+           .pad = kStrings,
+           .lead = kSawLead,
+           .rhythm = {2, 1, 2, 3},
+           .seed = 13,
+           .arp = kArpSynth,
+           .arpStep = 2,
+           .echo = true,
+           .leadGlide = true,
+           .counterLine = kOrgan};
+  s[14] = {.bars = pulse,
+           .drums = Drums::Driving,
+           .bass = BassLine::Pulse,
+           .pad = kChoir,
+           .lead = kSawLead,
+           .rhythm = {1, 2, 1, 0},
+           .seed = 14,
+           .arp = kArpSynth,
+           .arpStep = 2,
+           .echo = true,
+           .fill = true,
+           .leadGlide = true,
+           .counterLine = kOrgan};
   // 15..20: swirl, tunnel, swirl.
-  s[15] = {.bars = swirl, .drums = Drums::Full, .bass = BassLine::Eighths, .pad = kStrings, .arp = kArpSynth, .arpStep = 2, .crash = true};
-  s[16] = {.bars = swirl, .drums = Drums::Full, .bass = BassLine::Eighths, .pad = kStrings, .lead = kSquareLead, .rhythm = {0, 1, 0, 3}, .seed = 16, .arp = kArpSynth, .arpStep = 2, .echo = true, .fill = true, .leadGlide = true, .counterLine = kGlassPad};
-  s[17] = {.bars = tunnel, .drums = Drums::Driving, .bass = BassLine::Pulse, .pad = kOrgan, .padVolume = 0x1C, .arp = kArpSynth, .arpStep = 2, .crash = true};
-  s[18] = {.bars = tunnel, .drums = Drums::Driving, .bass = BassLine::Pulse, .pad = kOrgan, .padVolume = 0x1C, .lead = kSawLead, .rhythm = {2, 2, 1, 3}, .seed = 18, .echo = true, .swell = kRiser, .leadGlide = true, .counterLine = kChoir};
-  s[19] = {.bars = swirl, .drums = Drums::Full, .bass = BassLine::Eighths, .pad = kChoir, .lead = kSawLead, .rhythm = {1, 0, 1, 3}, .seed = 19, .arp = kPluck, .arpStep = 2, .echo = true, .crash = true, .leadGlide = true, .counterLine = kOrgan};
-  s[20] = {.bars = {kF, kG, kC, kAm}, .drums = Drums::Full, .bass = BassLine::Eighths, .pad = kChoir, .lead = kSquareLead, .rhythm = {1, 2, 1, 3}, .seed = 20, .arp = kPluck, .arpStep = 2, .echo = true, .fill = true, .swell = kReverseCymbal, .leadGlide = true, .bassDrop = true, .counterLine = kGlassPad};
+  s[15] = {.bars = swirl,
+           .drums = Drums::Full,
+           .bass = BassLine::Eighths,
+           .pad = kStrings,
+           .arp = kArpSynth,
+           .arpStep = 2,
+           .crash = true};
+  s[16] = {.bars = swirl,
+           .drums = Drums::Full,
+           .bass = BassLine::Eighths,
+           .pad = kStrings,
+           .lead = kSquareLead,
+           .rhythm = {0, 1, 0, 3},
+           .seed = 16,
+           .arp = kArpSynth,
+           .arpStep = 2,
+           .echo = true,
+           .fill = true,
+           .leadGlide = true,
+           .counterLine = kGlassPad};
+  s[17] = {.bars = tunnel,
+           .drums = Drums::Driving,
+           .bass = BassLine::Pulse,
+           .pad = kOrgan,
+           .padVolume = 0x1C,
+           .arp = kArpSynth,
+           .arpStep = 2,
+           .crash = true};
+  s[18] = {.bars = tunnel,
+           .drums = Drums::Driving,
+           .bass = BassLine::Pulse,
+           .pad = kOrgan,
+           .padVolume = 0x1C,
+           .lead = kSawLead,
+           .rhythm = {2, 2, 1, 3},
+           .seed = 18,
+           .echo = true,
+           .swell = kRiser,
+           .leadGlide = true,
+           .counterLine = kChoir};
+  s[19] = {.bars = swirl,
+           .drums = Drums::Full,
+           .bass = BassLine::Eighths,
+           .pad = kChoir,
+           .lead = kSawLead,
+           .rhythm = {1, 0, 1, 3},
+           .seed = 19,
+           .arp = kPluck,
+           .arpStep = 2,
+           .echo = true,
+           .crash = true,
+           .leadGlide = true,
+           .counterLine = kOrgan};
+  s[20] = {.bars = {kF, kG, kC, kAm},
+           .drums = Drums::Full,
+           .bass = BassLine::Eighths,
+           .pad = kChoir,
+           .lead = kSquareLead,
+           .rhythm = {1, 2, 1, 3},
+           .seed = 20,
+           .arp = kPluck,
+           .arpStep = 2,
+           .echo = true,
+           .fill = true,
+           .swell = kReverseCymbal,
+           .leadGlide = true,
+           .bassDrop = true,
+           .counterLine = kGlassPad};
   // 21..24: the two still pictures.
-  s[21] = {.bars = credits, .drums = Drums::Light, .bass = BassLine::Whole, .pad = kWarmPad, .lead = kBell, .rhythm = {0, 3, 0, 3}, .seed = 21, .arp = kMarimba, .arpStep = 4, .crash = true, .counterLine = kGlassPad};
-  s[22] = {.bars = credits, .drums = Drums::Light, .bass = BassLine::Offbeat, .pad = kWarmPad, .lead = kBell, .rhythm = {3, 0, 3, 0}, .seed = 22, .arp = kMarimba, .arpStep = 4, .echo = true};
-  s[23] = {.bars = whirl, .drums = Drums::Hats, .bass = BassLine::Whole, .pad = kChoir, .padVolume = 0x24, .lead = kBell, .rhythm = {0, 3, 0, 3}, .seed = 23, .arp = kPluck, .arpStep = 4, .crash = true, .padGlide = true, .atmosphere = true};
-  s[24] = {.bars = {kF, kG, kC, kC}, .drums = Drums::Hats, .bass = BassLine::Whole, .pad = kChoir, .padVolume = 0x24, .lead = kBell, .rhythm = {3, 3, 0, 3}, .seed = 24, .counter = kGlassPad, .padGlide = true, .atmosphere = true};
+  s[21] = {.bars = credits,
+           .drums = Drums::Light,
+           .bass = BassLine::Whole,
+           .pad = kWarmPad,
+           .lead = kBell,
+           .rhythm = {0, 3, 0, 3},
+           .seed = 21,
+           .arp = kMarimba,
+           .arpStep = 4,
+           .crash = true,
+           .counterLine = kGlassPad};
+  s[22] = {.bars = credits,
+           .drums = Drums::Light,
+           .bass = BassLine::Offbeat,
+           .pad = kWarmPad,
+           .lead = kBell,
+           .rhythm = {3, 0, 3, 0},
+           .seed = 22,
+           .arp = kMarimba,
+           .arpStep = 4,
+           .echo = true};
+  s[23] = {.bars = whirl,
+           .drums = Drums::Hats,
+           .bass = BassLine::Whole,
+           .pad = kChoir,
+           .padVolume = 0x24,
+           .lead = kBell,
+           .rhythm = {0, 3, 0, 3},
+           .seed = 23,
+           .arp = kPluck,
+           .arpStep = 4,
+           .crash = true,
+           .padGlide = true,
+           .atmosphere = true};
+  s[24] = {.bars = {kF, kG, kC, kC},
+           .drums = Drums::Hats,
+           .bass = BassLine::Whole,
+           .pad = kChoir,
+           .padVolume = 0x24,
+           .lead = kBell,
+           .rhythm = {3, 3, 0, 3},
+           .seed = 24,
+           .counter = kGlassPad,
+           .padGlide = true,
+           .atmosphere = true};
   // 25..27: the end of the show, and the song's way back to its start.
-  s[25] = {.bars = relief, .drums = Drums::Full, .bass = BassLine::Eighths, .pad = kStrings, .lead = kSquareLead, .rhythm = {1, 0, 1, 3}, .seed = 4, .arp = kPluck, .arpStep = 2, .echo = true, .crash = true, .leadGlide = true, .counterLine = kOrgan};
-  s[26] = {.bars = {kAm, kF, kG, kAm}, .drums = Drums::Light, .bass = BassLine::Offbeat, .pad = kWarmPad, .lead = kMarimba, .rhythm = {0, 3, 0, 3}, .seed = 26, .arp = kPluck, .arpStep = 2};
-  s[27] = {.bars = {kAm, kF, kG, kAm}, .bass = BassLine::Whole, .pad = kWarmPad, .seed = 27, .counter = kBell, .crash = true, .padGlide = true, .atmosphere = true};
+  s[25] = {.bars = relief,
+           .drums = Drums::Full,
+           .bass = BassLine::Eighths,
+           .pad = kStrings,
+           .lead = kSquareLead,
+           .rhythm = {1, 0, 1, 3},
+           .seed = 4,
+           .arp = kPluck,
+           .arpStep = 2,
+           .echo = true,
+           .crash = true,
+           .leadGlide = true,
+           .counterLine = kOrgan};
+  s[26] = {.bars = {kAm, kF, kG, kAm},
+           .drums = Drums::Light,
+           .bass = BassLine::Offbeat,
+           .pad = kWarmPad,
+           .lead = kMarimba,
+           .rhythm = {0, 3, 0, 3},
+           .seed = 26,
+           .arp = kPluck,
+           .arpStep = 2};
+  s[27] = {.bars = {kAm, kF, kG, kAm},
+           .bass = BassLine::Whole,
+           .pad = kWarmPad,
+           .seed = 27,
+           .counter = kBell,
+           .crash = true,
+           .padGlide = true,
+           .atmosphere = true};
   return s;
 }
 
-constexpr std::array<uint8_t, kSongLength> kOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 9, 10, 11, 12, 13,
-                                                   14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 26};
+constexpr std::array<uint8_t, kSongLength> kOrder{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  8,
+                                                  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                                  20, 21, 22, 23, 24, 25, 26, 27, 26};
 
 // Stereo placement, set once at the start of the song.
 constexpr std::array<uint8_t, 14> kPans{7, 8, 10, 7, 3, 12, 7, 6, 11, 4, 13, 5, 9, 8};
@@ -489,11 +782,13 @@ void PutSyncCell(Pattern& p, const SyncCue& cue, uint32_t index) {
     c.sample = kDrip;
     c.period = NotePeriod(note, 60);
     // The drop rises as it sinks in; every fourth one bounces once more.
-    Effect(p, cue.row + 1, kSyncChannel, index % 4u == 3u ? kExtended : kSlideUp, index % 4u == 3u ? Retrigger(3) : 0x04);
+    Effect(p, cue.row + 1, kSyncChannel, index % 4u == 3u ? kExtended : kSlideUp,
+           index % 4u == 3u ? Retrigger(3) : 0x04);
   } else if (cue.happening.find("object appears") != std::string::npos) {
     c.sample = kImpact;
     c.period = NotePeriod(36, 36);
-    for (int row = cue.row + 1; row < cue.row + 13; ++row) Effect(p, row, kSyncChannel, kSlideDown, 0x01);  // the blow sinks
+    for (int row = cue.row + 1; row < cue.row + 13; ++row)
+      Effect(p, row, kSyncChannel, kSlideDown, 0x01);  // the blow sinks
   }
   c.effect = kSync;
   c.param = 0;
@@ -507,7 +802,8 @@ void ReleaseHeldNotes(std::vector<Pattern>& patterns, const std::vector<uint8_t>
     Pattern& next = patterns[order[(i + 1) % order.size()]];
     for (int channel : {kLeadChannel, kCounterChannel, kEchoChannel}) {
       bool sounding = false;
-      for (int row = 0; row < kPatternRows; ++row) sounding = sounding || current.At(row, channel).period != 0;
+      for (int row = 0; row < kPatternRows; ++row)
+        sounding = sounding || current.At(row, channel).period != 0;
       for (int row = 0; sounding && row < 8 && next.At(row, channel).period == 0; ++row) {
         Effect(next, row, channel, kVolumeSlide, 0x01);
       }
@@ -539,7 +835,8 @@ std::vector<SyncCue> DefaultSyncSchedule() {
   for (int order = 7; drop < 49; ++order) {
     for (int row = order == 7 ? 16 : 0; row < kPatternRows && drop < 49; row += 8, ++drop) {
       cues.push_back({static_cast<uint8_t>(order), static_cast<uint8_t>(row), 3,
-                      drop == 48 ? "stone 49 drops; the water scene ends" : "stone " + std::to_string(drop + 1) + " drops"});
+                      drop == 48 ? "stone 49 drops; the water scene ends"
+                                 : "stone " + std::to_string(drop + 1) + " drops"});
     }
   }
   cues.push_back({14, 0, 4, "the still picture gives way: the object appears"});
@@ -557,7 +854,8 @@ Song ComposeDefaultSong(std::vector<SynthSample> samples) {
   song.title = "velmora";
   song.samples = std::move(samples);
   SampleBytes sizes{};
-  for (size_t i = 0; i < song.samples.size() && i + 1 < sizes.size(); ++i) sizes[i + 1] = song.samples[i].data.size();
+  for (size_t i = 0; i < song.samples.size() && i + 1 < sizes.size(); ++i)
+    sizes[i + 1] = song.samples[i].data.size();
   for (SynthSample& s : song.samples) s.volume = Vol(s.volume);
   const std::vector<Style> sections = Sections();
   for (const Style& s : sections) song.patterns.push_back(BuildPattern(s, sizes));
@@ -567,7 +865,8 @@ Song ComposeDefaultSong(std::vector<SynthSample> samples) {
   // Sync cells go into the pattern each cue's position plays. A pattern that
   // two positions share must carry the same cues at both.
   const std::vector<SyncCue> cues = DefaultSyncSchedule();
-  for (uint32_t i = 0; i < cues.size(); ++i) PutSyncCell(song.patterns[kOrder[cues[i].order]], cues[i], i);
+  for (uint32_t i = 0; i < cues.size(); ++i)
+    PutSyncCell(song.patterns[kOrder[cues[i].order]], cues[i], i);
   return song;
 }
 

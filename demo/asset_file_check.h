@@ -47,8 +47,7 @@ enum class CheckScope {
 // The bytes of the asset file at `path`, at most `limit` of them. Throws
 // std::runtime_error with one line "PATH: problem" when it is missing, a
 // directory, not a regular file (a pipe would block the open) or unreadable.
-[[nodiscard]] std::vector<uint8_t> ReadAssetFile(const std::string& path,
-                                                 size_t limit = SIZE_MAX);
+[[nodiscard]] std::vector<uint8_t> ReadAssetFile(const std::string& path, size_t limit = SIZE_MAX);
 
 // velmora's check before the show: empty when the demo can run on the file
 // at `path`, else one line "PATH: problem" or "PATH: offset N: problem" for

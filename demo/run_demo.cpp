@@ -1,7 +1,7 @@
 #include "demo/run_demo.h"
 
-#include "services/machine_services.h"
 #include "demo/scene_list.h"
+#include "services/machine_services.h"
 
 namespace velmora {
 namespace {
@@ -83,7 +83,10 @@ int RunDemo(Machine& machine, DemoState& state) {
   PlayerInit(machine, state.player);
   state.playerInitialised = true;
   SetVideoMode(machine, kGraphicsMode);
-  LoadModule(machine, state.services, state.player, kAssetFileName, kModuleOffset);
+  if (!LoadModule(machine, state.services, state.player, kAssetFileName, kModuleOffset)) {
+    Shutdown(machine, state);  // player.module.problem says why
+    return 1;
+  }
   PlayerStart(machine, state.player);
 
   RunScenes(machine, state);

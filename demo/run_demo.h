@@ -29,8 +29,9 @@ inline constexpr uint8_t kScan8 = 0x09;
 void AskSoundSetup(Machine& machine, PlayerState& player);
 
 // Runs the whole demo. Returns the exit status: 0 at the normal end, 1 when
-// conventional memory is short.
-int RunDemo(Machine& machine, DemoState& state);
+// conventional memory is short or the module cannot be loaded (then
+// state.player.module.problem says why).
+[[nodiscard]] int RunDemo(Machine& machine, DemoState& state);
 
 // Ends a run that the user left early (a window closed), from wherever it was
 // stopped: the music stops, the timer lines are unmasked and text mode is back,

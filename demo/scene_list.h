@@ -12,7 +12,7 @@
 
 namespace velmora {
 
-inline constexpr std::array<SceneRoutine, 5> kSceneList = {
-    EmbossedRelief, PolarWhirl, WaterRipples, PulsingObject, PolarFlows};
+inline constexpr std::array<SceneRoutine, 5> kSceneList = {EmbossedRelief, PolarWhirl, WaterRipples,
+                                                           PulsingObject, PolarFlows};
 
 }  // namespace velmora

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "assets/asset_list.h"
+#include "default_show/asset_builder.h"
+#include "demo/asset_file_check.h"
 #include "services/asset_items.h"
 #include "services/pictures.h"
-#include "default_show/asset_builder.h"
-#include "assets/asset_list.h"
-#include "demo/asset_file_check.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   file.begin() + static_cast<std::ptrdiff_t>(start + patch.size()));
   std::copy(patch.begin(), patch.end(), file.begin() + static_cast<std::ptrdiff_t>(start));
   const std::span<const uint8_t> seen =
-      truncate ? std::span<const uint8_t>(file).first(start + patch.size()) : std::span<const uint8_t>(file);
+      truncate ? std::span<const uint8_t>(file).first(start + patch.size())
+               : std::span<const uint8_t>(file);
 
   if (size_t{item.offset} + item.size <= seen.size()) {
     Report(velmora::CheckAssetItem(seen, item));

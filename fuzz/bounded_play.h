@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "demo/demo_settings.h"
-#include "services/service_state.h"
 #include "fuzz_machine.h"
 #include "music/module_loader.h"
 #include "music/player.h"
 #include "music/replay.h"
 #include "music/standalone_player.h"
+#include "services/service_state.h"
 
 namespace velmora::fuzz {
 

@@ -45,9 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<uint8_t> frame(velmora::kFrameSize, 0);
   switch ((how >> 1) % 3) {
-    case 0:
-      velmora::FillFlat(frame.data(), corners, in.ConsumeIntegral<uint8_t>());
-      break;
+    case 0: velmora::FillFlat(frame.data(), corners, in.ConsumeIntegral<uint8_t>()); break;
     case 1: {
       const std::array<uint8_t, 3> intensities{in.ConsumeIntegral<uint8_t>(),
                                                in.ConsumeIntegral<uint8_t>(),

@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto shading = in.ConsumeIntegral<int16_t>();
   const auto slots = in.ConsumeIntegral<uint8_t>();
 
-  std::vector<uint8_t> object = (how & 1u) != 0 ? in.ConsumeRemainingBytes<uint8_t>()
-                                                 : BuildObject(in);
+  std::vector<uint8_t> object =
+      (how & 1u) != 0 ? in.ConsumeRemainingBytes<uint8_t>() : BuildObject(in);
   if (const auto problem = velmora::CheckObject(object)) {
     if (problem->empty()) std::abort();
     return 0;

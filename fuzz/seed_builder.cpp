@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "services/asset_items.h"
-#include "services/pictures.h"
-#include "music/module_check.h"
 #include "default_show/asset_builder.h"
 #include "default_show/module_file.h"
 #include "demo/demo_settings.h"
+#include "music/module_check.h"
+#include "services/asset_items.h"
+#include "services/pictures.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ class SeedWriter {
     const fs::path dir = root_ / target;
     fs::create_directories(dir);
     std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     ++count_;
   }
   int count() const { return count_; }
@@ -77,9 +78,12 @@ void AssetFileSeeds(SeedWriter& out, const Bytes& file) {
     const auto bytes = ItemBytes(file, item);
     const std::string name(item.name);
     // The start of each item: headers, palettes, face records, the module's sample table.
-    out.Write("asset_file", name + "_start", AssetPatch(i, 0, 0, bytes.first(std::min<size_t>(bytes.size(), 1200))));
+    out.Write("asset_file", name + "_start",
+              AssetPatch(i, 0, 0, bytes.first(std::min<size_t>(bytes.size(), 1200))));
     if (item.kind == velmora::AssetKind::RawImage) {
-      out.Write("asset_file", name + "_palette", AssetPatch(i, 0, velmora::kRawPixelsStored - 4, bytes.subspan(velmora::kRawPixelsStored - 4, 200)));
+      out.Write("asset_file", name + "_palette",
+                AssetPatch(i, 0, velmora::kRawPixelsStored - 4,
+                           bytes.subspan(velmora::kRawPixelsStored - 4, 200)));
     }
   }
   const Bytes nothing;
@@ -103,7 +107,8 @@ Bytes SmallDefaultModule(const Bytes& file, uint8_t patterns, uint16_t sampleWor
   }
   const size_t patternBytes = size_t{layout.patternBytes} / layout.patternCount;
   small.insert(small.end(), module.begin() + velmora::kModuleHeaderSize,
-               module.begin() + static_cast<std::ptrdiff_t>(velmora::kModuleHeaderSize + patterns * patternBytes));
+               module.begin() + static_cast<std::ptrdiff_t>(velmora::kModuleHeaderSize +
+                                                            patterns * patternBytes));
   size_t sampleAt = velmora::kModuleHeaderSize + layout.patternBytes;
   for (size_t i = 0; i < velmora::kSampleCount; ++i) {
     uint8_t* h = small.data() + velmora::SampleHeaderOffset(i);
@@ -142,19 +147,19 @@ Bytes EdgeModule(uint16_t channels, const char* signature) {
                               cell);
   };
   const uint16_t c = static_cast<uint16_t>(channels - 1u);
-  put(0, 0, 0, {1, 428, 0xF, 3});      // speed 3
-  put(0, 1, 0, {2, 856, 0x3, 0x10});    // portamento
+  put(0, 0, 0, {1, 428, 0xF, 3});                 // speed 3
+  put(0, 1, 0, {2, 856, 0x3, 0x10});              // portamento
   put(0, 2, 1 % channels, {3, 4095, 0x4, 0x3F});  // a period above the table, vibrato
-  put(0, 3, c, {40, 300, 0xA, 0x0F});   // a sample number above 31, volume slide
-  put(0, 4, 0, {4, 113, 0xE, 0x93});    // retrigger
-  put(0, 5, c, {1, 1712, 0x9, 0xFF});   // sample offset past the end
-  put(0, 6, 0, {0, 0, 0x7, 0});         // sync
-  put(0, 7, 0, {0, 0, 0xD, 0x99});      // break to a row above 63
-  put(1, 0, 0, {1, 200, 0x1, 0xFF});    // slide up past the table
-  put(1, 1, 0, {1, 3000, 0x2, 0xFF});   // slide down past the table
-  put(1, 2, 0, {1, 0, 0xC, 0xFF});      // volume above 64
-  put(1, 3, 0, {1, 0, 0xE, 0x61});      // loop
-  put(1, 4, 0, {1, 0, 0xB, 0x7F});      // jump past the song
+  put(0, 3, c, {40, 300, 0xA, 0x0F});             // a sample number above 31, volume slide
+  put(0, 4, 0, {4, 113, 0xE, 0x93});              // retrigger
+  put(0, 5, c, {1, 1712, 0x9, 0xFF});             // sample offset past the end
+  put(0, 6, 0, {0, 0, 0x7, 0});                   // sync
+  put(0, 7, 0, {0, 0, 0xD, 0x99});                // break to a row above 63
+  put(1, 0, 0, {1, 200, 0x1, 0xFF});              // slide up past the table
+  put(1, 1, 0, {1, 3000, 0x2, 0xFF});             // slide down past the table
+  put(1, 2, 0, {1, 0, 0xC, 0xFF});                // volume above 64
+  put(1, 3, 0, {1, 0, 0xE, 0x61});                // loop
+  put(1, 4, 0, {1, 0, 0xB, 0x7F});                // jump past the song
   return velmora::tools::WriteModuleFile(m);
 }
 
@@ -178,8 +183,11 @@ void ModuleSeeds(SeedWriter& out, const Bytes& file) {
     uint16_t channels;
     const char* signature;
     uint8_t option;
-  } kinds[] = {{"mk", 4, "M.K.", 0},       {"six", 6, "6CHN", 0}, {"fourteen", 14, "14CH", 0},
-               {"thirty_two", 32, "32CH", 0}, {"unknown", 5, "ABCD", 0x80 | 4}};
+  } kinds[] = {{"mk", 4, "M.K.", 0},
+               {"six", 6, "6CHN", 0},
+               {"fourteen", 14, "14CH", 0},
+               {"thirty_two", 32, "32CH", 0},
+               {"unknown", 5, "ABCD", 0x80 | 4}};
   for (const auto& k : kinds) {
     const Bytes module = EdgeModule(k.channels, k.signature);
     seed = {k.option};
@@ -200,12 +208,12 @@ void RenderObjectSeeds(SeedWriter& out, const Bytes& file) {
     for (int16_t shading = 0; shading <= 4; ++shading) {
       ProviderTail tail;
       tail.U8(1);  // the block as it is
-      for (int16_t a : {int16_t(256), int16_t(100), int16_t(60)}) tail.I16(a);   // objectAngles
-      for (int16_t a : {int16_t(0), int16_t(30), int16_t(0)}) tail.I16(a);       // lightAngles
-      for (int k = 0; k < 3; ++k) tail.I16(0);                                    // pivot
-      for (int k = 0; k < 3; ++k) tail.I16(0);                                    // offset
-      for (int16_t v : {int16_t(0), int16_t(0), int16_t(4096)}) tail.I16(v);     // lightVector
-      tail.I16(static_cast<int16_t>(distances[o] * 4)).I16(shading).U8(0x0F);     // all slots
+      for (int16_t a : {int16_t(256), int16_t(100), int16_t(60)}) tail.I16(a);  // objectAngles
+      for (int16_t a : {int16_t(0), int16_t(30), int16_t(0)}) tail.I16(a);      // lightAngles
+      for (int k = 0; k < 3; ++k) tail.I16(0);                                  // pivot
+      for (int k = 0; k < 3; ++k) tail.I16(0);                                  // offset
+      for (int16_t v : {int16_t(0), int16_t(0), int16_t(4096)}) tail.I16(v);    // lightVector
+      tail.I16(static_cast<int16_t>(distances[o] * 4)).I16(shading).U8(0x0F);   // all slots
       out.Write("render_object", std::string(item.name) + "_shading" + std::to_string(shading),
                 tail.Append(Bytes(bytes.begin(), bytes.end())));
     }
@@ -251,7 +259,9 @@ void FillerSeeds(SeedWriter& out) {
       if (filler == 0) tail.U8(7);
       if (filler == 1) tail.U8(10).U8(30).U8(10);
       if (filler == 2) {
-        for (int16_t v : {int16_t(0), int16_t(0), int16_t(250), int16_t(5), int16_t(-10), int16_t(300)}) tail.I16(v);
+        for (int16_t v :
+             {int16_t(0), int16_t(0), int16_t(250), int16_t(5), int16_t(-10), int16_t(300)})
+          tail.I16(v);
       }
       out.Write("fillers", std::string(t.name) + "_" + std::to_string(filler), tail.Append({}));
     }

@@ -67,7 +67,7 @@ void AudioOutput::ChangeStreamRate(uint32_t rateHz) {
     SdlAudio().FreeAudioStream(stream_);
   }
   stream_ = SdlAudio().NewAudioStream(AUDIO_S16SYS, 2, static_cast<int>(rateHz), AUDIO_S16SYS, 2,
-                               static_cast<int>(rate_));
+                                      static_cast<int>(rate_));
   streamRate_ = rateHz;
 }
 
@@ -179,8 +179,8 @@ AudioFigures AudioOutput::Figures() const {
   f.cutFrames = cut_.load();
   const uint64_t count = queuedCount_.load();
   if (count > 0) {
-    f.meanQueuedMs = 1000.0 * static_cast<double>(queuedSum_.load()) /
-                     static_cast<double>(count) / rate_;
+    f.meanQueuedMs =
+        1000.0 * static_cast<double>(queuedSum_.load()) / static_cast<double>(count) / rate_;
     f.minQueuedMs = 1000.0 * static_cast<double>(queuedMin_.load()) / rate_;
   }
   return f;

@@ -96,7 +96,7 @@ class AudioOutput final : public pc::AudioSink, public PlayPosition {
   uint64_t run_ = 0;
   uint64_t framesBefore_ = 0;  // frames taken before the latest chunk
   uint64_t chunkFrames_ = 0;
-  uint64_t chunkMicros_ = 0;   // host time of the latest chunk
+  uint64_t chunkMicros_ = 0;  // host time of the latest chunk
 };
 
 }  // namespace host

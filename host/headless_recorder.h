@@ -11,9 +11,9 @@
 namespace host {
 
 struct RecorderOptions {
-  std::string frameLog;   // empty: none
-  std::string eventLog;   // empty: none
-  std::string framesDir;  // empty: no PNGs
+  std::string frameLog;     // empty: none
+  std::string eventLog;     // empty: none
+  std::string framesDir;    // empty: no PNGs
   uint16_t startScene = 0;  // record from the start of this scene (0: from the beginning)
   bool echoConsole = true;
 };

@@ -2,9 +2,9 @@
 // the command line, or the terminal.
 #pragma once
 
+#include <termios.h>
 #include <optional>
 #include <string>
-#include <termios.h>
 
 #include "pc/keyboard.h"
 

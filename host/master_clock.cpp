@@ -24,8 +24,8 @@ void SleepMicros(uint64_t micros) {
   std::this_thread::sleep_for(std::chrono::microseconds(micros));
 }
 
-MasterClock::MasterClock(const PlayPosition* audio, StopRequest* stop,
-                         MicrosSource hostMicros, Sleeper sleep)
+MasterClock::MasterClock(const PlayPosition* audio, StopRequest* stop, MicrosSource hostMicros,
+                         Sleeper sleep)
     : audio_(audio), stop_(stop), hostMicros_(std::move(hostMicros)), sleep_(std::move(sleep)) {
   Restart(0);
 }

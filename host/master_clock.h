@@ -34,8 +34,8 @@ class MasterClock final : public pc::TimeSource {
   using Sleeper = std::function<void(uint64_t)>;
 
   // audio may be null (no device). A stop request makes WaitUntil end the run.
-  MasterClock(const PlayPosition* audio, StopRequest* stop,
-              MicrosSource hostMicros = SteadyMicros, Sleeper sleep = SleepMicros);
+  MasterClock(const PlayPosition* audio, StopRequest* stop, MicrosSource hostMicros = SteadyMicros,
+              Sleeper sleep = SleepMicros);
 
   // From now on Now() continues from emulated time `at`.
   void Restart(pc::Ticks at);
@@ -49,9 +49,9 @@ class MasterClock final : public pc::TimeSource {
   StopRequest* stop_;
   MicrosSource hostMicros_;
   Sleeper sleep_;
-  pc::Ticks last_ = 0;        // the latest time handed out
-  pc::Ticks anchorTicks_ = 0; // emulated time at the anchor
-  uint64_t anchorMicros_ = 0; // the source's reading at the anchor
+  pc::Ticks last_ = 0;         // the latest time handed out
+  pc::Ticks anchorTicks_ = 0;  // emulated time at the anchor
+  uint64_t anchorMicros_ = 0;  // the source's reading at the anchor
   bool followsAudio_ = false;
   uint64_t audioRun_ = 0;
 };

@@ -43,7 +43,8 @@ size_t SampleRing::Pop(int16_t* stereo, size_t frames) {
 
 size_t SampleRing::Discard(size_t frames) {
   const uint64_t read = read_.load(std::memory_order_relaxed);
-  const size_t count = std::min(frames, static_cast<size_t>(written_.load(std::memory_order_acquire) - read));
+  const size_t count =
+      std::min(frames, static_cast<size_t>(written_.load(std::memory_order_acquire) - read));
   read_.store(read + count, std::memory_order_release);
   return count;
 }

@@ -11,8 +11,8 @@
 namespace host {
 
 struct Set1Key {
-  uint8_t make;     // the break code is make | 80h
-  bool extended;    // sent after an E0h prefix byte
+  uint8_t make;   // the break code is make | 80h
+  bool extended;  // sent after an E0h prefix byte
 };
 
 // Nothing for keys a 101-key keyboard does not have.

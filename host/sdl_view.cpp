@@ -14,7 +14,8 @@ SDL_Rect ToSdl(const ViewRect& r) { return {r.x, r.y, r.w, r.h}; }
 
 SDL_Renderer* MakeRenderer(SDL_Window* window, bool& vsync) {
   if (SDL_Renderer* r = SDL_CreateRenderer(
-          window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE)) {
+          window, -1,
+          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE)) {
     vsync = true;
     return r;
   }
@@ -121,7 +122,8 @@ void SdlView::ToggleFullscreen() {
 
 int32_t SdlView::RefreshHz() const {
   SDL_DisplayMode mode{};
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
   return 60;
 }
 

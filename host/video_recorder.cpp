@@ -57,7 +57,9 @@ namespace {
 
 std::string RequireFfmpeg(const std::string& path) {
   std::string ffmpeg = FindFfmpeg();
-  if (ffmpeg.empty()) throw std::runtime_error("--video " + path + ": ffmpeg is not installed (e.g. apt-get install ffmpeg)");
+  if (ffmpeg.empty())
+    throw std::runtime_error("--video " + path +
+                             ": ffmpeg is not installed (e.g. apt-get install ffmpeg)");
   return ffmpeg;
 }
 
@@ -72,9 +74,10 @@ VideoRecorder::VideoRecorder(std::string path, uint32_t rateHz, pc::PcHost* inne
       sound_(path_ + ".sound.wav", rateHz),
       inner_(inner) {
   // The picture is encoded as it comes; the sound joins it at the end.
-  const std::string command = Quote(ffmpeg_) + " -y -loglevel error -f rawvideo -pix_fmt rgb24 -s " +
-                              std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -framerate " + kFrameRate +
-                              " -i - -c:v libx264 -preset fast -crf 16 -pix_fmt yuv420p " + Quote(pictureFile_);
+  const std::string command =
+      Quote(ffmpeg_) + " -y -loglevel error -f rawvideo -pix_fmt rgb24 -s " +
+      std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -framerate " + kFrameRate +
+      " -i - -c:v libx264 -preset fast -crf 16 -pix_fmt yuv420p " + Quote(pictureFile_);
   pipe_.reset(popen(command.c_str(), "w"));
   if (!pipe_) throw std::runtime_error("--video " + path_ + ": cannot start ffmpeg");
 }
@@ -104,13 +107,15 @@ void VideoRecorder::Console(std::string_view text) {
 void VideoRecorder::Finish() {
   const int status = pclose(pipe_.release());
   sound_.Close();
-  if (failed_ || status != 0) throw std::runtime_error("--video " + path_ + ": ffmpeg failed on the picture stream");
-  const std::string command = Quote(ffmpeg_) + " -y -loglevel error -i " + Quote(pictureFile_) + " -i " +
-                              Quote(path_ + ".sound.wav") +
+  if (failed_ || status != 0)
+    throw std::runtime_error("--video " + path_ + ": ffmpeg failed on the picture stream");
+  const std::string command = Quote(ffmpeg_) + " -y -loglevel error -i " + Quote(pictureFile_) +
+                              " -i " + Quote(path_ + ".sound.wav") +
                               " -c:v copy -aspect 4:3 -c:a aac -b:a 192k -ar 48000 -shortest " +
                               Quote(path_) + " </dev/null";
   const int raw = std::system(command.c_str());
-  if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) throw std::runtime_error("--video " + path_ + ": ffmpeg could not write the file");
+  if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0)
+    throw std::runtime_error("--video " + path_ + ": ffmpeg could not write the file");
 }
 
 }  // namespace host

@@ -14,7 +14,7 @@ enum class ScaleMode {
   Linear,   // linear straight to the window
 };
 
-std::optional<ScaleMode> ParseScaleMode(const std::string& name);
+[[nodiscard]] std::optional<ScaleMode> ParseScaleMode(const std::string& name);
 
 struct ViewRect {
   int32_t x = 0, y = 0, w = 0, h = 0;
@@ -22,10 +22,10 @@ struct ViewRect {
 };
 
 struct ScalePlan {
-  ViewRect dest;         // where the picture lands in the window
-  uint32_t stageW = 0;   // the integer-multiple stage (Sharp only; 0: none)
+  ViewRect dest;        // where the picture lands in the window
+  uint32_t stageW = 0;  // the integer-multiple stage (Sharp only; 0: none)
   uint32_t stageH = 0;
-  bool linear = false;   // whether the last step filters
+  bool linear = false;  // whether the last step filters
 };
 
 // The largest 4:3 rectangle inside the output, centred.

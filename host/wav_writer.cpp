@@ -77,7 +77,8 @@ bool WavWriter::CutStaleTail() const {
   struct stat status {};
   if (fstat(descriptor_, &status) != 0) return false;
   if (!S_ISREG(status.st_mode) || dataStart_ < 0) return true;  // a device or pipe has no tail
-  const auto end = static_cast<off_t>(dataStart_ + static_cast<off_t>(framesWritten_ * kBytesPerFrame));
+  const auto end =
+      static_cast<off_t>(dataStart_ + static_cast<off_t>(framesWritten_ * kBytesPerFrame));
   return status.st_size <= end || ftruncate(descriptor_, end) == 0;
 }
 

@@ -12,9 +12,7 @@ constexpr uint8_t kBreakBit = 0x80;
 bool TakenByWindow(const SDL_KeyboardEvent& key, WindowActions& actions) {
   const bool down = key.type == SDL_KEYDOWN;
   switch (key.keysym.scancode) {
-    case SDL_SCANCODE_ESCAPE:
-      actions.stop = actions.stop || down;
-      return true;
+    case SDL_SCANCODE_ESCAPE: actions.stop = actions.stop || down; return true;
     case SDL_SCANCODE_F11:
       actions.toggleFullscreen = actions.toggleFullscreen || (down && key.repeat == 0);
       return true;
@@ -35,8 +33,8 @@ void KeyToPort(const SDL_KeyboardEvent& key, WindowActions& actions) {
   if (!code) return;
   if (code->extended) actions.keyCodes.push_back(kExtendedPrefix);
   // A held key repeats its make code, as the keyboard's typematic does.
-  actions.keyCodes.push_back(key.type == SDL_KEYDOWN ? code->make
-                                                     : static_cast<uint8_t>(code->make | kBreakBit));
+  actions.keyCodes.push_back(
+      key.type == SDL_KEYDOWN ? code->make : static_cast<uint8_t>(code->make | kBreakBit));
 }
 
 }  // namespace

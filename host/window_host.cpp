@@ -14,7 +14,9 @@ void WindowHost::Attach(pc::Pc& machine) {
   machine.SetTimeSource(&links_.clock);
 }
 
-bool WindowHost::WantsImages() const { return live_ || (inner_ != nullptr && inner_->WantsImages()); }
+bool WindowHost::WantsImages() const {
+  return live_ || (inner_ != nullptr && inner_->WantsImages());
+}
 
 void WindowHost::Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) {
   if (inner_ != nullptr) inner_->Retrace(frame, at, image);

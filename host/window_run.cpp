@@ -66,7 +66,8 @@ std::unique_ptr<AudioOutput> OpenAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw std::runtime_error(SDL_GetError());
     return std::make_unique<AudioOutput>();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "velmora: no audio device (%s); the run goes on silent, timed by the host clock\n",
+    std::fprintf(stderr,
+                 "velmora: no audio device (%s); the run goes on silent, timed by the host clock\n",
                  e.what());
     return nullptr;
   }
@@ -92,7 +93,8 @@ double CpuSeconds() {
 
 class Session final : public WindowSession {
  public:
-  Session(WindowLinks links, uint16_t startScene) : links_(std::move(links)), startScene_(startScene) {}
+  Session(WindowLinks links, uint16_t startScene)
+      : links_(std::move(links)), startScene_(startScene) {}
 
   void Attach(pc::Pc& machine, pc::PcHost* recorder, pc::AudioSink* wav) override {
     host_.emplace(links_, startScene_, recorder);
@@ -169,8 +171,10 @@ struct ShowLoop {
 
 void PrintFigures(double wallSeconds, double cpuSeconds, const WindowHost* host, uint64_t shown,
                   const AudioOutput* audio, const SdlView& view) {
-  const double emulated = host != nullptr ? static_cast<double>(host->LiveTicks()) / pc::kPitHz : 0.0;
-  std::fprintf(stderr, "velmora: figures: %.1f s, cpu %.1f%% of one core; emulated %.1f s in real time; "
+  const double emulated =
+      host != nullptr ? static_cast<double>(host->LiveTicks()) / pc::kPitHz : 0.0;
+  std::fprintf(stderr,
+               "velmora: figures: %.1f s, cpu %.1f%% of one core; emulated %.1f s in real time; "
                "renderer %s%s; retraces %llu, new images %llu, frames shown %llu",
                wallSeconds, 100.0 * cpuSeconds / wallSeconds, emulated, view.RendererName(),
                view.HasVsync() ? " with vsync" : "",
@@ -179,12 +183,13 @@ void PrintFigures(double wallSeconds, double cpuSeconds, const WindowHost* host,
                static_cast<unsigned long long>(shown));
   if (audio != nullptr) {
     const AudioFigures f = audio->Figures();
-    std::fprintf(stderr, "; audio %u Hz, buffer %u frames, underruns %llu, dropped %llu frames, cut %llu frames, "
-                 "latency %.1f ms (queued mean %.1f ms, least %.1f ms)",
-                 f.deviceRateHz, f.deviceBufferFrames, static_cast<unsigned long long>(f.underruns),
-                 static_cast<unsigned long long>(f.droppedFrames),
-                 static_cast<unsigned long long>(f.cutFrames), f.LatencyMs(), f.meanQueuedMs,
-                 f.minQueuedMs);
+    std::fprintf(
+        stderr,
+        "; audio %u Hz, buffer %u frames, underruns %llu, dropped %llu frames, cut %llu frames, "
+        "latency %.1f ms (queued mean %.1f ms, least %.1f ms)",
+        f.deviceRateHz, f.deviceBufferFrames, static_cast<unsigned long long>(f.underruns),
+        static_cast<unsigned long long>(f.droppedFrames),
+        static_cast<unsigned long long>(f.cutFrames), f.LatencyMs(), f.meanQueuedMs, f.minQueuedMs);
   }
   std::fprintf(stderr, "\n");
 }

@@ -59,8 +59,8 @@ void VibratoRowTime(ChannelRecord& r) {
 
 void Sync(Machine& machine, PlayerState& player, uint16_t channel) {
   player.SyncFlag = 1;
-  machine.Report({Happening::Kind::SyncRaised, player.timing.playingOrder,
-                  player.timing.playingRow, channel});
+  machine.Report(
+      {Happening::Kind::SyncRaised, player.timing.playingOrder, player.timing.playingRow, channel});
 }
 
 void SampleOffsetRowTime(ChannelRecord& r) {

@@ -48,8 +48,7 @@ uint16_t GfRead16(Machine& m, const GfState& s, uint8_t reg) {
 }
 
 void GfSettle(Machine& m, const GfState& s, GfSettlePort port) {
-  const uint16_t p = port == GfSettlePort::System ? kSystemSettlePort
-                                                  : Port(s, kMixControlOffset);
+  const uint16_t p = port == GfSettlePort::System ? kSystemSettlePort : Port(s, kMixControlOffset);
   for (int i = 0; i < 6; ++i) static_cast<void>(m.In8(p));
 }
 

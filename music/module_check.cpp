@@ -33,8 +33,8 @@ ModuleLayout LayoutOf(std::span<const uint8_t, kModuleHeaderSize> header, uint16
   return layout;
 }
 
-std::vector<ModuleProblem> ModuleHeaderProblems(
-    std::span<const uint8_t, kModuleHeaderSize> header, uint16_t channels) {
+std::vector<ModuleProblem> ModuleHeaderProblems(std::span<const uint8_t, kModuleHeaderSize> header,
+                                                uint16_t channels) {
   if (channels == 0 || channels > kMaxChannels) {
     return {ModuleProblem{kSignatureOffset, Plural(channels, "channel", "channels") +
                                                 ": the card has voices for 1 to 32"}};

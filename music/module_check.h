@@ -36,12 +36,12 @@ uint16_t ReadBe16(std::span<const uint8_t> bytes, uint32_t offset);
 struct ModuleLayout {
   uint32_t patternCount = 0;  // highest of all 128 order entries, plus one
   uint32_t patternBytes = 0;
-  uint32_t sampleBytes = 0;   // sum of the sample lengths
-  uint64_t totalBytes = 0;    // header, patterns and samples
+  uint32_t sampleBytes = 0;  // sum of the sample lengths
+  uint64_t totalBytes = 0;   // header, patterns and samples
 };
 
 [[nodiscard]] ModuleLayout LayoutOf(std::span<const uint8_t, kModuleHeaderSize> header,
-                                   uint16_t channels);
+                                    uint16_t channels);
 
 // Every bound the header breaks, in the order of the header's fields (a
 // channel count the card cannot play is the only problem then).
@@ -53,7 +53,7 @@ struct ModuleLayout {
 // For a module that is a whole file: the header, then whether the file holds
 // everything the header promises.
 [[nodiscard]] std::optional<ModuleProblem> CheckModuleFile(std::span<const uint8_t> file,
-                                                         uint16_t channels);
+                                                           uint16_t channels);
 
 // "FILE: offset N: problem", N counted from the file's first byte.
 std::string ModuleProblemLine(const std::string& file, uint32_t moduleOffset,

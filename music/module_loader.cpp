@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <span>
 
+#include "music/gf1_driver.h"
 #include "services/file_access.h"
 #include "services/memory_arena.h"
-#include "music/gf1_driver.h"
 
 namespace velmora {
 namespace {
@@ -50,7 +50,8 @@ void LoadSamples(Machine& machine, ServiceState& services, PlayerState& player, 
       FileRead(machine, services.files, bytes, entry.length);
       entry.dramStart = cardAddress;
       cardAddress += entry.length;
-      if (player.GusEnabled == 1) GfUpload(machine, player.card, entry.dramStart, bytes, entry.length);
+      if (player.GusEnabled == 1)
+        GfUpload(machine, player.card, entry.dramStart, bytes, entry.length);
     }
     module.SampleTable[i] = entry;
   }

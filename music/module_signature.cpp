@@ -50,8 +50,9 @@ std::variant<uint16_t, ModuleProblem> ModuleChannels(std::span<const uint8_t> fi
   const std::string_view signature(reinterpret_cast<const char*>(file.data()) + kSignatureOffset,
                                    4);
   if (auto channels = ChannelsFromSignature(signature)) return *channels;
-  return ModuleProblem{kSignatureOffset, "signature \"" + PrintableSignature(file) +
-                                             "\" gives no channel count; name it with --channels N"};
+  return ModuleProblem{kSignatureOffset,
+                       "signature \"" + PrintableSignature(file) +
+                           "\" gives no channel count; name it with --channels N"};
 }
 
 }  // namespace velmora

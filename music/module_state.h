@@ -40,7 +40,7 @@ struct ModuleState {
   uint32_t patternBytes = 0;  // its size; 0 while nothing is loaded
   std::array<SampleEntry, kSampleCount> SampleTable{};
   std::array<uint8_t, kModuleHeaderSize> header{};  // the loader's header buffer
-  std::optional<ModuleProblem> problem;              // set when LoadModule refused
+  std::optional<ModuleProblem> problem;             // set when LoadModule refused
 };
 
 }  // namespace velmora

@@ -16,7 +16,9 @@ constexpr int kSemitones = 12;
 constexpr int kOctaves = 8;
 constexpr int kReferenceOctave = 2;
 
-int SignedFinetune(size_t row) { return row < 8 ? static_cast<int>(row) : static_cast<int>(row) - 16; }
+int SignedFinetune(size_t row) {
+  return row < 8 ? static_cast<int>(row) : static_cast<int>(row) - 16;
+}
 
 PeriodRow MakeRow(size_t row) {
   PeriodRow periods{};

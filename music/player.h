@@ -7,12 +7,12 @@
 #include <array>
 #include <cstdint>
 
-#include "services/service_state.h"
 #include "machine/machine.h"
 #include "music/channel_record.h"
 #include "music/gf1_driver.h"
 #include "music/module_state.h"
 #include "music/replay_timing.h"
+#include "services/service_state.h"
 
 namespace velmora {
 
@@ -64,8 +64,8 @@ inline uint16_t PlayedChannels(const PlayerState& player) {
 void PlayerInit(Machine& machine, PlayerState& player);
 // Returns false when the module could not be loaded or cannot be played;
 // player.module.problem then says why (see ModuleProblemLine).
-bool LoadModule(Machine& machine, ServiceState& services, PlayerState& player, const char* name,
-                uint32_t offset);
+[[nodiscard]] bool LoadModule(Machine& machine, ServiceState& services, PlayerState& player,
+                              const char* name, uint32_t offset);
 void PlayerStart(Machine& machine, PlayerState& player);
 void PlayerStop(Machine& machine, PlayerState& player);
 

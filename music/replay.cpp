@@ -45,8 +45,8 @@ void ChangePattern(PlayerState& player) {
   ReplayTiming& t = player.timing;
   const ModuleState& module = player.module;
   if (t.OrderPosition >= module.SongLength) {
-    t.OrderPosition = module.RestartPosition < kFirstRestartThatMeansZero ? module.RestartPosition
-                                                                          : uint16_t{0};
+    t.OrderPosition =
+        module.RestartPosition < kFirstRestartThatMeansZero ? module.RestartPosition : uint16_t{0};
   }
   // The loader refuses song lengths above 128, so the position is a list index.
   const size_t position = std::min<size_t>(t.OrderPosition, kOrderEntries - 1);

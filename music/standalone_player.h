@@ -12,7 +12,7 @@ namespace velmora {
 
 struct StandalonePlayerSettings {
   uint8_t gusEnabled = 1;  // 0: the player runs its song with the music off
-  uint16_t channels = 0;  // above the driver's kPlayerVoices, one card voice per channel
+  uint16_t channels = 0;   // above the driver's kPlayerVoices, one card voice per channel
   uint16_t basePort = 0x220;
   uint16_t masterVolume = 0;  // 0 to 64
   const char* fileName = "MODULE.MOD";

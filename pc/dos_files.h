@@ -13,7 +13,7 @@ namespace pc {
 
 struct DosFiles {
   std::map<std::string, std::string> names;  // DOS name in capitals -> host path
-  std::vector<base::FileHandle> open;  // handle 5 is open[0]
+  std::vector<base::FileHandle> open;        // handle 5 is open[0]
 };
 
 inline constexpr uint16_t kFirstDosHandle = 5;  // 0..4 are the standard devices

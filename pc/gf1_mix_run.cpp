@@ -51,14 +51,14 @@ constexpr long long FieldControl(uint8_t byte0, uint8_t byte1, uint8_t byte2, ui
 
 // The constants of a run, kept in registers across its passes.
 struct WideRun {
-  __m512i addressField;  // address bits 0..7 (position bits 10..17) into bytes 0 and 2
-  __m512i nextByte;      // byte 2 then asks for the next byte (a carry out is lost)
-  __m512i fractionField; // f (position bits 1..9) into both words
+  __m512i addressField;   // address bits 0..7 (position bits 10..17) into bytes 0 and 2
+  __m512i nextByte;       // byte 2 then asks for the next byte (a carry out is lost)
+  __m512i fractionField;  // f (position bits 1..9) into both words
   __m512i fractionMask;
-  __m512i flipLow;       // (f, f) to (511 - f, f)
+  __m512i flipLow;  // (f, f) to (511 - f, f)
   __m512i one;
-  __m512i unsign;        // a signed byte b as b + 128
-  __m512i gain[2];       // left, right
+  __m512i unsign;   // a signed byte b as b + 128
+  __m512i gain[2];  // left, right
   __m512i negativeAdd[2];
   __m512i halfRange[2];  // 32768, taken off a negative sample's average (0 on a silent side)
   __m512i lowWordOnly;   // (1, 0): a multiply-add that sign-extends the low word
@@ -74,7 +74,8 @@ struct Window {
 VELMORA_WIDE inline Window WindowAt(const uint8_t* memory, uint32_t position) {
   const uint32_t start = (position >> kGf1FractionBits) & ~63u;
   const uint32_t swap = start & 64u;
-  return {_mm512_loadu_si512(memory + start + swap), _mm512_loadu_si512(memory + start + 64u - swap)};
+  return {_mm512_loadu_si512(memory + start + swap),
+          _mm512_loadu_si512(memory + start + 64u - swap)};
 }
 
 // The sample of sixteen frames at positions `pos`, plus 65536 so that it is
@@ -89,10 +90,10 @@ VELMORA_WIDE inline __m512i BiasedSamples(const WideRun& c, const Window& window
       _mm512_add_epi32(_mm512_multishift_epi64_epi8(c.addressField, pos), c.nextByte);
   const __m512i pair = _mm512_xor_si512(
       _mm512_maskz_permutex2var_epi8(kEvenBytes, window.low, index, window.high), c.unsign);
-  const __m512i weights = _mm512_add_epi32(
-      _mm512_ternarylogic_epi32(_mm512_multishift_epi64_epi8(c.fractionField, pos),
-                                c.fractionMask, c.flipLow, kAndXor),
-      c.one);
+  const __m512i weights =
+      _mm512_add_epi32(_mm512_ternarylogic_epi32(_mm512_multishift_epi64_epi8(c.fractionField, pos),
+                                                 c.fractionMask, c.flipLow, kAndXor),
+                       c.one);
   return _mm512_madd_epi16(pair, weights);
 }
 
@@ -157,8 +158,9 @@ VELMORA_WIDE void MixWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
   const WideRun c = MakeWideRun(run);
   const uint32_t step = run.step;
   const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  __m512i posFirst = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(run.position)),
-                                      _mm512_mullo_epi32(iota, _mm512_set1_epi32(static_cast<int>(step))));
+  __m512i posFirst =
+      _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(run.position)),
+                       _mm512_mullo_epi32(iota, _mm512_set1_epi32(static_cast<int>(step))));
   __m512i posSecond = _mm512_add_epi32(posFirst, _mm512_set1_epi32(static_cast<int>(kHalf * step)));
   const __m512i passStep = _mm512_set1_epi32(static_cast<int>(kPass * step));
   constexpr __mmask32 kOddWords = 0xAAAAAAAAu;
@@ -188,9 +190,8 @@ VELMORA_WIDE void MixWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
   }
 }
 
-__attribute__((target("avx512f,avx512bw"))) void ClipWide(const int32_t* left,
-                                                           const int32_t* right,
-                                                           int16_t* stereo, uint32_t frames) {
+__attribute__((target("avx512f,avx512bw"))) void ClipWide(const int32_t* left, const int32_t* right,
+                                                          int16_t* stereo, uint32_t frames) {
   const __m512i firstPairs =
       _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
   const __m512i secondPairs =

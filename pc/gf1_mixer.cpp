@@ -11,8 +11,7 @@ namespace pc {
 namespace {
 
 // Any running voice, either direction, frame by frame.
-void MixGeneral(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, Gf1Sums sums,
-                uint32_t frames) {
+void MixGeneral(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, Gf1Sums sums, uint32_t frames) {
   for (uint32_t i = 0; i < frames && Gf1VoiceRunning(v); ++i) {
     const int64_t s = Gf1Sample(memory, v.position);
     sums.left[i] += Gf1ScaleSample(s, g.left);
@@ -40,16 +39,15 @@ uint32_t FramesToEnd(uint32_t position, uint32_t end, uint32_t step, uint32_t li
 // A forward voice, the common case, kept tight: the frames before the end are
 // counted first and mixed as one run, with no end test inside. Positions stay
 // below 2^30 and steps below 2^16: the sums never wrap.
-void MixForward(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, Gf1Sums sums,
-                uint32_t frames) {
+void MixForward(Gf1Voice& v, const uint8_t* memory, Gf1SideGains g, Gf1Sums sums, uint32_t frames) {
   const uint32_t step = Gf1Step(v);
   uint32_t done = 0;
   while (done < frames) {
     const uint32_t position = v.position;
     const uint32_t run = FramesToEnd(position, v.end, step, frames - done);
-    Gf1MixRunFrames({memory, position, step, static_cast<uint32_t>(g.left),
-                     static_cast<uint32_t>(g.right)},
-                    sums.From(done), run);
+    Gf1MixRunFrames(
+        {memory, position, step, static_cast<uint32_t>(g.left), static_cast<uint32_t>(g.right)},
+        sums.From(done), run);
     v.position = position + run * step;
     done += run;
     if (v.position < v.end) return;  // the block ended first

@@ -12,9 +12,7 @@ namespace {
 void SetHigh(uint32_t& field, uint16_t word) {
   field = (field & 0x1FFFFu) | (uint32_t{word & 0x1FFFu} << 17);
 }
-void SetLow(uint32_t& field, uint16_t word) {
-  field = (field & ~0x1FFFFu) | (uint32_t{word} << 1);
-}
+void SetLow(uint32_t& field, uint16_t word) { field = (field & ~0x1FFFFu) | (uint32_t{word} << 1); }
 uint16_t High(uint32_t field) { return static_cast<uint16_t>((field >> 17) & 0x1FFFu); }
 uint16_t Low(uint32_t field) { return static_cast<uint16_t>((field >> 1) & 0xFFFFu); }
 

@@ -49,16 +49,16 @@ struct Gf1Voice {
 };
 
 struct Gf1Global {
-  uint8_t mixControl = 0x03;  // base+0: line in and line out off at power-up
-  uint8_t irqDmaLatch = 0;    // base+0Bh, last value written (no IRQ or DMA is modelled)
-  uint8_t adlibControl = 0;   // base+8
-  uint8_t adlibData = 0;      // base+9
-  uint8_t voiceSelect = 0;    // base+102h
-  uint8_t registerSelect = 0; // base+103h
-  uint8_t dataLow = 0;        // base+104h, latched until the high byte completes a write
+  uint8_t mixControl = 0x03;   // base+0: line in and line out off at power-up
+  uint8_t irqDmaLatch = 0;     // base+0Bh, last value written (no IRQ or DMA is modelled)
+  uint8_t adlibControl = 0;    // base+8
+  uint8_t adlibData = 0;       // base+9
+  uint8_t voiceSelect = 0;     // base+102h
+  uint8_t registerSelect = 0;  // base+103h
+  uint8_t dataLow = 0;         // base+104h, latched until the high byte completes a write
   uint8_t activeVoices = 0xC0 | (kGf1MinActiveVoices - 1);  // 0Eh
-  uint8_t reset = 0;          // 4Ch: held in reset at power-up
-  uint32_t dramAddress = 0;   // 43h (bits 15..0) and 44h (bits 19..16)
+  uint8_t reset = 0;                                        // 4Ch: held in reset at power-up
+  uint32_t dramAddress = 0;         // 43h (bits 15..0) and 44h (bits 19..16)
   std::array<uint8_t, 16> other{};  // 40h..4Fh not modelled beyond storage (DMA, timers, sampling)
 };
 

@@ -26,8 +26,9 @@ inline int32_t Gf1Sample(const uint8_t* memory, uint32_t position) {
   const uint32_t address = (position >> kGf1FractionBits) & kGf1AddressMask;
   const int32_t a = static_cast<int8_t>(memory[address]);
   const int32_t b = static_cast<int8_t>(memory[(address + 1u) & kGf1AddressMask]);
-  const int32_t fraction = static_cast<int32_t>(
-      (position >> (kGf1FractionBits - kGf1InterpolationBits)) & ((1u << kGf1InterpolationBits) - 1u));
+  const int32_t fraction =
+      static_cast<int32_t>((position >> (kGf1FractionBits - kGf1InterpolationBits)) &
+                           ((1u << kGf1InterpolationBits) - 1u));
   return a * 512 + (b - a) * fraction;
 }
 

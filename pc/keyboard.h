@@ -34,8 +34,8 @@ struct Keyboard {
   // poll, with no time passing, so a script's answers take the same emulated
   // time however many keys they hold.
   std::deque<uint8_t> typedAhead;
-  bool unread = false;             // a code came that the program has not read yet
-  std::optional<Ticks> lastRead;   // when the program last read the port
+  bool unread = false;            // a code came that the program has not read yet
+  std::optional<Ticks> lastRead;  // when the program last read the port
 };
 
 // How long the question is on screen before the first key of a source comes.

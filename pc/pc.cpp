@@ -147,13 +147,17 @@ uint8_t Pc::In8(uint16_t port) {
   switch (port) {
     case 0x20:
     case 0x21: return PicRead(pic_, port);
-    case 0x60:
-      KeyboardRead(keyboard_, now_);
-      return keyboard_.data;
+    case 0x60: KeyboardRead(keyboard_, now_); return keyboard_.data;
     case 0x3DA: return InputStatus();
-    case 0x3C4: case 0x3C5: case 0x3C7: case 0x3C8: case 0x3C9: case 0x3CE: case 0x3CF:
-    case 0x3D4: case 0x3D5:
-      return VgaRead(vga_, port);
+    case 0x3C4:
+    case 0x3C5:
+    case 0x3C7:
+    case 0x3C8:
+    case 0x3C9:
+    case 0x3CE:
+    case 0x3CF:
+    case 0x3D4:
+    case 0x3D5: return VgaRead(vga_, port);
     default: return 0xFF;  // nothing answers: the bus floats high
   }
 }
@@ -174,10 +178,15 @@ void Pc::Out8(uint16_t port, uint8_t value) {
     case 0x40:
     case 0x43: PitWrite(pit_, port, value, now_); return;
     case 0x60: keyboard_.data = value; return;
-    case 0x3C4: case 0x3C5: case 0x3C7: case 0x3C8: case 0x3C9: case 0x3CE: case 0x3CF:
-    case 0x3D4: case 0x3D5:
-      VgaWrite(vga_, port, value);
-      return;
+    case 0x3C4:
+    case 0x3C5:
+    case 0x3C7:
+    case 0x3C8:
+    case 0x3C9:
+    case 0x3CE:
+    case 0x3CF:
+    case 0x3D4:
+    case 0x3D5: VgaWrite(vga_, port, value); return;
     default: return;
   }
 }
@@ -289,8 +298,6 @@ void Pc::ScreenRead(uint32_t offset, uint8_t* destination, uint32_t count) {
   VgaScreenRead(vga_, offset, destination, count);
 }
 
-void Pc::Report(const velmora::Happening& happening) {
-  host_->Happening(now_, happening);
-}
+void Pc::Report(const velmora::Happening& happening) { host_->Happening(now_, happening); }
 
 }  // namespace pc

@@ -22,12 +22,8 @@ void PitWrite(Pit& pit, uint16_t port, uint8_t value, Ticks now) {
   }
   if (port != 0x40) return;
   switch (pit.accessMode) {
-    case 1:
-      LoadDivisor(pit, value, now);
-      break;
-    case 2:
-      LoadDivisor(pit, static_cast<uint16_t>(value << 8), now);
-      break;
+    case 1: LoadDivisor(pit, value, now); break;
+    case 2: LoadDivisor(pit, static_cast<uint16_t>(value << 8), now); break;
     default:
       if (!pit.waitingForHigh) {
         pit.pendingLow = value;

@@ -83,8 +83,7 @@ void ClearText(Vga& vga) {
 void ScrollText(Vga& vga) {
   const uint32_t rowCells = kTextColumns;
   for (uint32_t p = 0; p < 2; ++p) {
-    std::memmove(vga.planes[p].data(), vga.planes[p].data() + rowCells,
-                 rowCells * (kTextRows - 1));
+    std::memmove(vga.planes[p].data(), vga.planes[p].data() + rowCells, rowCells * (kTextRows - 1));
   }
   for (uint32_t cell = rowCells * (kTextRows - 1); cell < rowCells * kTextRows; ++cell) {
     vga.planes[0][cell] = ' ';
@@ -158,9 +157,9 @@ namespace {
 // Returns how many bytes it wrote: whole blocks that neither wrap the window
 // nor read past the source's end.
 __attribute__((target("avx512f,avx512bw"))) uint32_t Chain4BlocksWide(uint8_t* const planes[4],
-                                                                         uint32_t offset,
-                                                                         const uint8_t* source,
-                                                                         uint32_t count) {
+                                                                      uint32_t offset,
+                                                                      const uint8_t* source,
+                                                                      uint32_t count) {
   constexpr uint32_t kBlock = 64;
   constexpr __mmask64 kEveryFourth = 0x1111111111111111ull;
   uint32_t i = 0;
@@ -230,8 +229,8 @@ void VgaScreenRead(const Vga& vga, uint32_t offset, uint8_t* destination, uint32
   const uint32_t readPlane = vga.gc[4] & 3;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t o = (offset + i) & 0xFFFF;
-    destination[i] = VgaChain4(vga) ? vga.planes[o & 3][Chain4Address(o)]
-                                    : vga.planes[readPlane][o];
+    destination[i] =
+        VgaChain4(vga) ? vga.planes[o & 3][Chain4Address(o)] : vga.planes[readPlane][o];
   }
 }
 
@@ -249,7 +248,7 @@ void VgaSetMode(Vga& vga, uint8_t mode) {
   vga.crtc[0x12] = 0x8F;
   ClearPlanes(vga);
   if (mode == 0x13) {
-    vga.seq[4] = 0x0E;   // chain-4, odd/even off, extended memory
+    vga.seq[4] = 0x0E;      // chain-4, odd/even off, extended memory
     vga.crtc[0x09] = 0x41;  // each line scanned twice: 200 lines
     vga.crtc[0x13] = 0x28;
     vga.crtc[0x14] = 0x40;  // doubleword addressing
@@ -279,11 +278,8 @@ void VgaTeletype(Vga& vga, uint8_t character) {
     case 0x08:
       if (vga.cursorColumn > 0) --vga.cursorColumn;
       return;
-    case 0x0D:
-      vga.cursorColumn = 0;
-      return;
-    case 0x0A:
-      break;
+    case 0x0D: vga.cursorColumn = 0; return;
+    case 0x0A: break;
     default: {
       const uint32_t cell = vga.cursorRow * kTextColumns + vga.cursorColumn;
       vga.planes[0][cell] = character;

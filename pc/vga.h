@@ -26,10 +26,9 @@ struct Vga {
   uint8_t gcIndex = 0;
   std::array<uint8_t, 16> gc{};
 
-  std::array<std::vector<uint8_t>, 4> planes{std::vector<uint8_t>(kPlaneSize),
-                                             std::vector<uint8_t>(kPlaneSize),
-                                             std::vector<uint8_t>(kPlaneSize),
-                                             std::vector<uint8_t>(kPlaneSize)};
+  std::array<std::vector<uint8_t>, 4> planes{
+      std::vector<uint8_t>(kPlaneSize), std::vector<uint8_t>(kPlaneSize),
+      std::vector<uint8_t>(kPlaneSize), std::vector<uint8_t>(kPlaneSize)};
 
   uint8_t biosMode = 0x03;  // the mode last set through the BIOS
   uint8_t cursorRow = 0;

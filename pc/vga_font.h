@@ -15,9 +15,9 @@ struct VgaFont {
 
 // Reads a PSF (version 1 or 2, optionally gzip-compressed) font of 8 x 16
 // glyphs. Returns false, and leaves the font alone, if the file is not one.
-bool LoadPsfFont(const std::string& path, VgaFont& font);
+[[nodiscard]] bool LoadPsfFont(const std::string& path, VgaFont& font);
 // The first system console font found, or the built-in one.
-VgaFont LoadVgaFont();
+[[nodiscard]] VgaFont LoadVgaFont();
 VgaFont BuiltinVgaFont();
 
 }  // namespace pc

@@ -16,9 +16,9 @@ namespace pc {
 struct ShownImage {
   uint16_t width = 0;
   uint16_t height = 0;
-  std::vector<uint8_t> pixels;      // one DAC index per pixel, row by row
+  std::vector<uint8_t> pixels;         // one DAC index per pixel, row by row
   std::array<uint8_t, 768> palette{};  // the DAC in force, 6-bit values
-  const char* mode = "";            // "text", "320x200" or "320x400"
+  const char* mode = "";               // "text", "320x200" or "320x400"
 };
 
 void PresentVga(const Vga& vga, const VgaFont& font, ShownImage& image);

@@ -82,18 +82,22 @@ PngImage Read(const std::filesystem::path& path, int width, int height, Want wan
   const auto w = static_cast<int>(png_get_image_width(png, info));
   const auto h = static_cast<int>(png_get_image_height(png, info));
   if (w != width || h != height) {
-    throw std::runtime_error(name + ": " + std::to_string(w) + "x" + std::to_string(h) + " pixels; this item needs " +
-                             std::to_string(width) + "x" + std::to_string(height));
+    throw std::runtime_error(name + ": " + std::to_string(w) + "x" + std::to_string(h) +
+                             " pixels; this item needs " + std::to_string(width) + "x" +
+                             std::to_string(height));
   }
   if (!ApplyTransforms(png, info, want)) throw std::runtime_error(name + ": " + error);
   PngImage image;
   image.width = w;
   image.height = h;
-  image.palettized = want == Want::AsStored && png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+  image.palettized =
+      want == Want::AsStored && png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
   const size_t rowBytes = png_get_rowbytes(png, info);
-  const size_t expected = static_cast<size_t>(w) * (want == Want::Grey || image.palettized ? 1u : 4u);
+  const size_t expected =
+      static_cast<size_t>(w) * (want == Want::Grey || image.palettized ? 1u : 4u);
   if (rowBytes != expected) throw std::runtime_error(name + ": unexpected row layout");
-  std::vector<uint8_t>& pixels = want == Want::Grey || image.palettized ? image.indices : image.rgba;
+  std::vector<uint8_t>& pixels =
+      want == Want::Grey || image.palettized ? image.indices : image.rgba;
   pixels.resize(rowBytes * static_cast<size_t>(h));
   std::vector<png_bytep> rows(static_cast<size_t>(h));
   for (size_t y = 0; y < rows.size(); ++y) rows[y] = pixels.data() + y * rowBytes;
@@ -102,14 +106,18 @@ PngImage Read(const std::filesystem::path& path, int width, int height, Want wan
     png_colorp entries = nullptr;
     int count = 0;
     png_get_PLTE(png, info, &entries, &count);
-    for (int i = 0; i < count; ++i) image.palette.insert(image.palette.end(), {entries[i].red, entries[i].green, entries[i].blue});
+    for (int i = 0; i < count; ++i)
+      image.palette.insert(image.palette.end(),
+                           {entries[i].red, entries[i].green, entries[i].blue});
   }
   return image;
 }
 
 }  // namespace
 
-PngImage ReadPng(const std::filesystem::path& path, int width, int height) { return Read(path, width, height, Want::AsStored); }
+PngImage ReadPng(const std::filesystem::path& path, int width, int height) {
+  return Read(path, width, height, Want::AsStored);
+}
 
 std::vector<uint8_t> ReadGreyPng(const std::filesystem::path& path, int width, int height) {
   return Read(path, width, height, Want::Grey).indices;

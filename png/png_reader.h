@@ -20,7 +20,7 @@ struct PngImage {
 
 // Throws std::runtime_error "PATH: problem" when the file cannot be read or
 // is not `width` x `height` pixels; the size is checked before any pixel is read.
-PngImage ReadPng(const std::filesystem::path& path, int width, int height);
+[[nodiscard]] PngImage ReadPng(const std::filesystem::path& path, int width, int height);
 
 // Any PNG of that size as 8-bit grey values, one byte per pixel.
 std::vector<uint8_t> ReadGreyPng(const std::filesystem::path& path, int width, int height);

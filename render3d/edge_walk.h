@@ -108,9 +108,9 @@ inline int32_t MiddleRowWidth(const SortedTriangle& t) {
 inline int32_t SpanGradient(int32_t topValue, int32_t middleValue, int32_t rowSlope,
                             const SortedTriangle& t, int32_t width) {
   if (width == 0) return 0;
-  const uint32_t atLongEdge = (static_cast<uint32_t>(topValue) << 16) +
-                              static_cast<uint32_t>(rowSlope) *
-                                  static_cast<uint32_t>(t.upperRows());
+  const uint32_t atLongEdge =
+      (static_cast<uint32_t>(topValue) << 16) +
+      static_cast<uint32_t>(rowSlope) * static_cast<uint32_t>(t.upperRows());
   const auto numerator =
       static_cast<int32_t>((static_cast<uint32_t>(middleValue) << 16) - atLongEdge);
   // Through 64 bits so that the one quotient that does not fit (-2^31 / -1)

@@ -61,8 +61,8 @@ void FillFace(const FaceContext& c, const FaceRecord& face,
     case ShadingMode::Gouraud: {
       std::array<uint8_t, 3> intensities{};
       for (std::size_t k = 0; k < 3; ++k) {
-        intensities[k] = GouraudIntensity(c.state.VertexLight[Index(face.vertexNormal[k])],
-                                          face.baseColour);
+        intensities[k] =
+            GouraudIntensity(c.state.VertexLight[Index(face.vertexNormal[k])], face.baseColour);
       }
       FillGouraud(c.target, corners, intensities);
       return;

@@ -12,8 +12,8 @@ std::string Describe(std::size_t offset, const std::string& problem) {
 }
 
 // A reference must be a whole record offset inside an array of `count` records.
-std::optional<std::string> CheckReference(uint16_t reference, std::size_t count,
-                                          const char* what, const char* array) {
+std::optional<std::string> CheckReference(uint16_t reference, std::size_t count, const char* what,
+                                          const char* array) {
   if (reference % kVectorRecordSize != 0) {
     return std::string(what) + " reference " + std::to_string(reference) +
            " is not a multiple of 6";
@@ -30,13 +30,13 @@ std::optional<std::string> CheckFace(const FaceRecord& face, const ObjectHeader&
   static const char* const kNormalNames[3] = {"vertex normal 0", "vertex normal 1",
                                               "vertex normal 2"};
   for (int k = 0; k < 3; ++k) {
-    if (auto problem = CheckReference(face.vertex[k], header.vertexCount(), kVertexNames[k],
-                                      "vertex array")) {
+    if (auto problem =
+            CheckReference(face.vertex[k], header.vertexCount(), kVertexNames[k], "vertex array")) {
       return problem;
     }
   }
-  if (auto problem = CheckReference(face.faceNormal, header.faceCount(), "face normal",
-                                    "face normal array")) {
+  if (auto problem =
+          CheckReference(face.faceNormal, header.faceCount(), "face normal", "face normal array")) {
     return problem;
   }
   for (int k = 0; k < 3; ++k) {

@@ -13,7 +13,13 @@
 
 namespace velmora {
 
-enum class ShadingMode : int16_t { Flat = 0, Gouraud = 1, PlanarMap = 2, EnvMapHalf = 3, EnvMap = 4 };
+enum class ShadingMode : int16_t {
+  Flat = 0,
+  Gouraud = 1,
+  PlanarMap = 2,
+  EnvMapHalf = 3,
+  EnvMap = 4
+};
 
 inline constexpr std::size_t kObjectHeaderSize = 64;
 inline constexpr std::size_t kFaceRecordSize = 18;
@@ -25,9 +31,7 @@ inline constexpr std::size_t kMaxFaces = 3641;
 inline constexpr std::size_t kMaxVertices = 5000;
 inline constexpr std::size_t kMaxGouraudVertices = 1667;
 
-inline uint16_t ReadU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+inline uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(ReadU16(p)); }
 inline void WriteU16(uint8_t* p, uint16_t value) {
   p[0] = static_cast<uint8_t>(value);
@@ -60,7 +64,8 @@ class ObjectHeader {
 // What a scene writes into its loaded copy before drawing. A block too short
 // for a header is left alone.
 inline void SetObjectDistance(std::span<uint8_t> block, int16_t distance) {
-  if (block.size() >= kObjectHeaderSize) WriteU16(block.data() + 4, static_cast<uint16_t>(distance));
+  if (block.size() >= kObjectHeaderSize)
+    WriteU16(block.data() + 4, static_cast<uint16_t>(distance));
 }
 inline void SetObjectShading(std::span<uint8_t> block, int16_t shading) {
   if (block.size() >= kObjectHeaderSize) WriteU16(block.data() + 6, static_cast<uint16_t>(shading));
@@ -108,10 +113,14 @@ struct ObjectView {
 
   static ObjectView Of(const uint8_t* block) {
     const ObjectHeader header(block);
-    return ObjectView{header.faceCount(),          header.vertexCount(),
-                      header.distance(),           header.shading(),
-                      block + header.faceArray(),  block + header.vertexArray(),
-                      block + header.faceNormalArray(), block + header.vertexNormalArray()};
+    return ObjectView{header.faceCount(),
+                      header.vertexCount(),
+                      header.distance(),
+                      header.shading(),
+                      block + header.faceArray(),
+                      block + header.vertexArray(),
+                      block + header.faceNormalArray(),
+                      block + header.vertexNormalArray()};
   }
   Vector16 Vertex(std::size_t index) const {
     return Vector16::Read(vertices + kVectorRecordSize * index);

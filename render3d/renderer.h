@@ -27,8 +27,8 @@ inline constexpr std::size_t kTextureAssetSize = kTexelDataOffset + 65536;
 struct RenderParams {
   Angles objectAngles{0, 0, 0};
   Angles lightAngles{0, 0, 0};
-  Triple16 pivot{0, 0, 0};        // added to every vertex before the rotation
-  Triple16 offset{0, 0, 0};       // added to every rotated vertex
+  Triple16 pivot{0, 0, 0};   // added to every vertex before the rotation
+  Triple16 offset{0, 0, 0};  // added to every rotated vertex
   Triple16 lightVector{0, 0, 4096};
   uint8_t* target = nullptr;            // 64,000-byte frame, one palette index per pixel
   const uint8_t* mapTexture = nullptr;  // texture item for PlanarMap and EnvMapHalf
@@ -38,8 +38,8 @@ struct RenderParams {
 // The work arrays, rebuilt on every call; nothing in them survives a call.
 // About 80 KB: callers keep one for the whole run rather than on the stack.
 struct RendererState {
-  std::array<Vector16, kMaxVertices> ScreenVertex;    // (sx, sy) from the centre, and depth z
-  std::array<Vector16, kMaxVertices> RotatedNormals;  // texture modes only
+  std::array<Vector16, kMaxVertices> ScreenVertex;       // (sx, sy) from the centre, and depth z
+  std::array<Vector16, kMaxVertices> RotatedNormals;     // texture modes only
   std::array<int32_t, kMaxGouraudVertices> VertexLight;  // Gouraud only
   std::array<int16_t, kMaxFaces> DepthKeys;
   std::array<uint16_t, kMaxFaces> FaceOrder;  // byte offsets of face records, sorted with the keys

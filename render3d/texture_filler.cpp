@@ -109,8 +109,9 @@ void FillTexture(uint8_t* target, std::array<ScreenPoint, 3> corners,
   const auto gVBits = static_cast<uint32_t>(gV);
   const TexelSteps steps{(gVBits << 16) | (gUBits >> 16), static_cast<uint16_t>(gUBits),
                          static_cast<uint8_t>(gVBits >> 16)};
-  TextureSpans spans{target, texture + kTexelDataOffset, Fixed16::Start(top.u),
-                     Fixed16::Start(top.v), dU, dV, gV, steps};
+  TextureSpans spans{
+      target, texture + kTexelDataOffset, Fixed16::Start(top.u), Fixed16::Start(top.v), dU, dV, gV,
+      steps};
   WalkTriangle(t, spans);
 }
 

@@ -8,7 +8,8 @@ void LoadAsset(SceneContext& context, uint32_t offset, std::initializer_list<Ass
   FileState& files = context.services.files;
   FileOpen(context.machine, files, kAssetFileName);
   FileSeek(context.machine, files, offset, 0);
-  for (const AssetRead& read : reads) FileRead(context.machine, files, read.destination, read.count);
+  for (const AssetRead& read : reads)
+    FileRead(context.machine, files, read.destination, read.count);
   FileClose(context.machine, files);
 }
 

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "services/asset_items.h"
 #include "scenes/scene_context.h"
+#include "services/asset_items.h"
 
 namespace velmora {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "services/machine_services.h"
-#include "services/pictures.h"
 #include "render3d/trig_tables.h"
 #include "scenes/asset_load.h"
 #include "scenes/screen_bytes.h"
+#include "services/machine_services.h"
+#include "services/pictures.h"
 
 namespace velmora {
 namespace {
@@ -37,7 +37,9 @@ void SelectPlaneOfColumn(Machine& machine, uint32_t x) {
   SetSequencer(machine, kMapMask, static_cast<uint8_t>(1u << (x & 3)));
 }
 
-uint32_t ScreenOffset(uint32_t x, uint32_t screenRow) { return kScreenRowBytes * screenRow + x / 4; }
+uint32_t ScreenOffset(uint32_t x, uint32_t screenRow) {
+  return kScreenRowBytes * screenRow + x / 4;
+}
 
 ReliefMaps AllocateMaps(SceneContext& context) {
   uint32_t address[6];
@@ -148,7 +150,8 @@ void LightRow(const uint8_t* heightField, uint32_t y, int16_t lightX, int16_t li
   for (uint32_t x = 1; x <= kReliefWidth - 2; ++x) {
     const int32_t gx = int32_t{row[x + 1]} - int32_t{row[x - 1]};
     const int32_t gy = int32_t{below[x]} - int32_t{above[x]};
-    colours[x] = ReliefColour(static_cast<int32_t>(x), static_cast<int32_t>(y), gx, gy, lightX, lightY);
+    colours[x] =
+        ReliefColour(static_cast<int32_t>(x), static_cast<int32_t>(y), gx, gy, lightX, lightY);
   }
 }
 

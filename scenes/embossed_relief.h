@@ -25,7 +25,7 @@ inline constexpr uint32_t kFadeSteps = 250;
 struct ReliefMaps {
   uint8_t* HeightField;  // the combined heights of the frame
   uint8_t* BaseMap;
-  uint8_t* RiseMapA;     // replaced by SpareMap when stage 3 ends
+  uint8_t* RiseMapA;  // replaced by SpareMap when stage 3 ends
   uint8_t* RiseMapB;
   uint8_t* SpareMap;
   uint8_t* ClosingPicture;  // 320x400

@@ -1,10 +1,10 @@
 #include "scenes/polar_flows.h"
 
-#include "services/machine_services.h"
-#include "services/pictures.h"
 #include "scenes/asset_load.h"
 #include "scenes/polar_map_reader.h"
 #include "scenes/screen_bytes.h"
+#include "services/machine_services.h"
+#include "services/pictures.h"
 
 namespace velmora {
 
@@ -85,12 +85,14 @@ void RunStillPhase(SceneContext& context, const FlowBuffers& buffers) {
 
 }  // namespace
 
-void DrawSwirlFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap, FlowState& state) {
+void DrawSwirlFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
+                    FlowState& state) {
   DrawPolarFrame<SwirlTexel>(machine, texels, polarMap, state.FlowPhase);
   --state.FlowPhase;
 }
 
-void DrawTunnelFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap, FlowState& state) {
+void DrawTunnelFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
+                     FlowState& state) {
   DrawPolarFrame<TunnelTexel>(machine, texels, polarMap, state.FlowPhase);
   ++state.FlowPhase;
 }

@@ -13,8 +13,8 @@ namespace velmora {
 
 // One period of the swirl's radial ripple, 38 radius steps.
 inline constexpr std::array<int8_t, 38> kRipplePeriod = {
-    4,   8,   12,  14,  16,  18,  18,  20,  20,  20,  20,  18,  18,  16,  14,  12,  8,  4,  0,
-    -4,  -8,  -12, -14, -16, -18, -18, -20, -20, -20, -20, -18, -18, -16, -14, -12, -8, -4, 0};
+    4,  8,  12,  14,  16,  18,  18,  20,  20,  20,  20,  18,  18,  16,  14,  12,  8,  4,  0,
+    -4, -8, -12, -14, -16, -18, -18, -20, -20, -20, -20, -18, -18, -16, -14, -12, -8, -4, 0};
 
 // Indexed by the radius v: 14 periods are stored, a byte index reaches the first 256.
 inline constexpr size_t kRippleWaveEntries = 14 * kRipplePeriod.size();
@@ -41,8 +41,10 @@ inline Texel TunnelTexel(uint8_t u, uint8_t v, uint8_t flowPhase) {
 }
 
 // One frame each after the end of a retrace, every pixel drawn.
-void DrawSwirlFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap, FlowState& state);
-void DrawTunnelFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap, FlowState& state);
+void DrawSwirlFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
+                    FlowState& state);
+void DrawTunnelFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
+                     FlowState& state);
 
 // The whole scene on the given phase; returns after five SyncFlag events.
 void RunPolarFlows(SceneContext& context, FlowState& state);

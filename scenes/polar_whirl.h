@@ -23,7 +23,9 @@ struct WhirlState {
 
 // The picture row a pixel of angle u and radius v shows.
 inline uint8_t WhirlRow(uint8_t u, uint8_t v) { return static_cast<uint8_t>(PetalWave[u] + v); }
-inline uint8_t WhirlColumn(uint8_t u, uint8_t spinPhase) { return static_cast<uint8_t>(u + spinPhase); }
+inline uint8_t WhirlColumn(uint8_t u, uint8_t spinPhase) {
+  return static_cast<uint8_t>(u + spinPhase);
+}
 
 // One frame after the end of a retrace: in a reveal frame only pixels whose
 // row is at most RevealLimit are drawn. Advances SpinPhase.

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "scenes/scene_context.h"
-#include "services/asset_items.h"
 #include "scenes/scene_renderer.h"
+#include "services/asset_items.h"
 
 namespace velmora {
 
@@ -19,14 +19,14 @@ inline constexpr uint32_t kPulseObjectBytes = 30'000;  // the object's item uses
 inline constexpr uint32_t kPulseObjectLoaded = AssetNamed("object_pulse").size;
 static_assert(kPulseObjectLoaded <= kPulseObjectBytes);
 inline constexpr uint32_t kPulseFrameBytes = 64'000;
-inline constexpr int32_t kPulseStartObjectX = 4'096;   // (256 AND 1023) x 16
-inline constexpr int32_t kPulseStartLightX = 12'288;   // (-256 AND 1023) x 16
+inline constexpr int32_t kPulseStartObjectX = 4'096;  // (256 AND 1023) x 16
+inline constexpr int32_t kPulseStartLightX = 12'288;  // (-256 AND 1023) x 16
 
 // The three buffers, in the order they are taken from the arena.
 struct PulseBuffers {
   uint8_t* Picture = nullptr;  // the still, then the background
   uint8_t* Object = nullptr;
-  uint8_t* Frame = nullptr;    // the renderer's target
+  uint8_t* Frame = nullptr;  // the renderer's target
 };
 
 // The scene's variables; they live as long as the program.

@@ -15,7 +15,8 @@ int32_t RefractionOffset(HeightGrid h, uint32_t k) {
   const int16_t dx = Sar16(Sub16(h.At(j + 1), h.At(j - 1)), 3);
   const int16_t dy = Sar16(Sub16(h.At(j + kWaterWidth), h.At(j - kWaterWidth)), 3);
   // dy x 320 keeps only its low 16 bits, read as signed.
-  const auto rows = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(dy) * kWaterWidth));
+  const auto rows =
+      static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(dy) * kWaterWidth));
   return int32_t{rows} + int32_t{dx};
 }
 
@@ -36,7 +37,8 @@ void Refract(HeightGrid h, const uint8_t* renderTarget, uint8_t* output) {
     for (uint32_t x = 0; x < kWaterWidth; ++x) offsets[x] = RefractionOffset(h, k0 + x);
     for (uint32_t x = 0; x < kWaterWidth; ++x) {
       const uint32_t k = k0 + x;
-      const uint32_t p = k + static_cast<uint32_t>(offsets[x]);  // wraps below 0 to far above the frame
+      const uint32_t p =
+          k + static_cast<uint32_t>(offsets[x]);  // wraps below 0 to far above the frame
       output[k] = renderTarget[p < kRenderTargetPixels ? p : RefractionSource(k, offsets[x])];
     }
   }

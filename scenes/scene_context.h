@@ -2,9 +2,9 @@
 // the player's SyncFlag and TickHook.
 #pragma once
 
-#include "services/service_state.h"
 #include "machine/machine.h"
 #include "music/player.h"
+#include "services/service_state.h"
 
 namespace velmora {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <span>
 
-#include "services/machine_services.h"
-#include "services/pictures.h"
 #include "render3d/object_format.h"
 #include "scenes/asset_load.h"
 #include "scenes/refraction.h"
+#include "services/machine_services.h"
+#include "services/pictures.h"
 
 namespace velmora {
 namespace {

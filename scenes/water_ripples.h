@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "scenes/scene_context.h"
-#include "services/asset_items.h"
 #include "scenes/scene_renderer.h"
 #include "scenes/water_surface.h"
+#include "services/asset_items.h"
 
 namespace velmora {
 

@@ -17,10 +17,12 @@ inline constexpr uint32_t kWaterGridBytes = 2 * kWaterCells;  // 128,000
 
 // Heights wrap at 16 bits, as the words they are stored in.
 inline int16_t Add16(int16_t a, int16_t b) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a) + static_cast<uint16_t>(b)));
+  return static_cast<int16_t>(
+      static_cast<uint16_t>(static_cast<uint16_t>(a) + static_cast<uint16_t>(b)));
 }
 inline int16_t Sub16(int16_t a, int16_t b) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a) - static_cast<uint16_t>(b)));
+  return static_cast<int16_t>(
+      static_cast<uint16_t>(static_cast<uint16_t>(a) - static_cast<uint16_t>(b)));
 }
 // Arithmetic shift right of a 16-bit height.
 inline int16_t Sar16(int16_t a, int n) { return static_cast<int16_t>(a >> n); }

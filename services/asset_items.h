@@ -32,10 +32,10 @@ struct AssetItem {
   uint32_t offset;        // absolute offset in the asset file
   uint32_t size;          // bytes the item takes in the file
   AssetKind kind;
-  uint16_t width = 0;       // RixImage, RawImage: picture width
-  uint16_t height = 0;      // RixImage, RawImage: picture height
-  uint16_t faceCount = 0;   // Object
-  uint16_t vertexCount = 0; // Object
+  uint16_t width = 0;        // RixImage, RawImage: picture width
+  uint16_t height = 0;       // RixImage, RawImage: picture height
+  uint16_t faceCount = 0;    // Object
+  uint16_t vertexCount = 0;  // Object
   std::string_view description;
 };
 

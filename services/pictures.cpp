@@ -17,7 +17,9 @@ RixImage::RixImage(std::span<const uint8_t> bytes) : bytes_(bytes) {
   }
 }
 
-bool RixImage::HasMagic() const { return std::equal(kRixMagic.begin(), kRixMagic.end(), bytes_.begin()); }
+bool RixImage::HasMagic() const {
+  return std::equal(kRixMagic.begin(), kRixMagic.end(), bytes_.begin());
+}
 uint16_t RixImage::width() const { return LittleEndian16(bytes_, 4); }
 uint16_t RixImage::height() const { return LittleEndian16(bytes_, 6); }
 

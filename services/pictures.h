@@ -31,7 +31,7 @@ constexpr size_t RixImageBytes(size_t width, size_t height) {
 
 // A RawImage stores one pixel fewer than a full frame: the last pixel, row
 // 199 column 319, is not stored and the palette follows at once.
-inline constexpr size_t kRawPixelsStored = kFramePixels - 1;  // 63,999
+inline constexpr size_t kRawPixelsStored = kFramePixels - 1;                // 63,999
 inline constexpr size_t kRawImageBytes = kRawPixelsStored + kPaletteBytes;  // 64,767
 
 // "RIX3" header, 768-byte palette, width x height pixels.
@@ -45,7 +45,9 @@ class RixImage {
   uint16_t height() const;
   uint8_t paletteType() const { return bytes_[8]; }
   uint8_t storageType() const { return bytes_[9]; }
-  std::span<const uint8_t> palette() const { return bytes_.subspan(kRixHeaderBytes, kPaletteBytes); }
+  std::span<const uint8_t> palette() const {
+    return bytes_.subspan(kRixHeaderBytes, kPaletteBytes);
+  }
   // Everything after the palette; width x height bytes in a well-formed picture.
   std::span<const uint8_t> pixels() const { return bytes_.subspan(kRixPixelsStart); }
 
@@ -60,7 +62,9 @@ class RawImage {
   explicit RawImage(std::span<const uint8_t> bytes);
 
   std::span<const uint8_t> pixels() const { return bytes_.first(kRawPixelsStored); }
-  std::span<const uint8_t> palette() const { return bytes_.subspan(kRawPixelsStored, kPaletteBytes); }
+  std::span<const uint8_t> palette() const {
+    return bytes_.subspan(kRawPixelsStored, kPaletteBytes);
+  }
 
  private:
   std::span<const uint8_t> bytes_;

@@ -48,7 +48,8 @@ size_t LineCount(const std::string& text) {
 TEST(GoldenRun, HeadlessRunOfTheDefaultAssetFileIsUnchanged) {
   const std::filesystem::path assets = std::filesystem::path(VELMORA_BINARY_DIR) / "velmora.exe";
   if (!std::filesystem::exists(assets)) GTEST_SKIP() << "no asset file in the build";
-  const auto golden = ReadGolden(std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/app/golden_run.txt");
+  const auto golden =
+      ReadGolden(std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/app/golden_run.txt");
   ASSERT_EQ(golden.size(), 6u) << "tests/app/golden_run.txt is missing or incomplete";
 
   // The golden CRCs belong to one asset file: another one says the content
@@ -57,10 +58,10 @@ TEST(GoldenRun, HeadlessRunOfTheDefaultAssetFileIsUnchanged) {
       << "the asset file differs from the one the golden run was recorded from; " << kRegenerate;
 
   const ScratchDir dir("golden_run");
-  const ProgramRun run = RunProgram(std::string(VELMORA_EXE) + " --assets " + assets.string() +
-                                    " --headless --time-limit 900 --answers Y2 --frame-log " +
-                                    (dir / "frames.log") + " --event-log " + (dir / "events.log") +
-                                    " --wav " + (dir / "sound.wav"));
+  const ProgramRun run =
+      RunProgram(std::string(VELMORA_EXE) + " --assets " + assets.string() +
+                 " --headless --time-limit 900 --answers Y2 --frame-log " + (dir / "frames.log") +
+                 " --event-log " + (dir / "events.log") + " --wav " + (dir / "sound.wav"));
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string frameLog = ReadWholeFile(dir / "frames.log");
   const std::string eventLog = ReadWholeFile(dir / "events.log");

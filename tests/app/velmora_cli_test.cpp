@@ -82,7 +82,7 @@ void ExpectOneLinePerRetrace(const std::string& frameLog) {
   }
   EXPECT_GT(expected, 70u * 120u);  // minutes of show at 70 frames a second
   EXPECT_EQ(scenes, (std::set<std::string>{"scene=0", "scene=1", "scene=2", "scene=3", "scene=4",
-                                            "scene=5"}));
+                                           "scene=5"}));
 }
 
 TEST(WholeShow, HeadlessRunsEndCleanlyRepeatAndMatchWithMusicOnAndOff) {
@@ -179,7 +179,7 @@ TEST_F(VelmoraCli, AnUnplayableModuleOrABrokenObjectIsRefusedBeforeTheShow) {
   if (!std::filesystem::exists(built)) GTEST_SKIP() << "no asset file built";
   const std::string original = ReadWholeFile(built);
   constexpr uint32_t kModule = 23'370;
-  constexpr uint32_t kObject = 629'150;       // object_pulse: 860 faces, 456 vertices
+  constexpr uint32_t kObject = 629'150;  // object_pulse: 860 faces, 456 vertices
   constexpr uint32_t kFace5 = kObject + 64 + 18 * 5;
   struct Damage {
     const char* what;
@@ -188,13 +188,15 @@ TEST_F(VelmoraCli, AnUnplayableModuleOrABrokenObjectIsRefusedBeforeTheShow) {
     std::string message;
   };
   const Damage cases[] = {
-      {"song length above 128", kModule + 950, "\x81", "offset 24320: song length 129 is above 128"},
+      {"song length above 128", kModule + 950, "\x81",
+       "offset 24320: song length 129 is above 128"},
       {"a sample of 8000h words", kModule + 20 + 22, std::string("\x80\x00", 2),
        "offset 23412: sample 1 is 65536 bytes long"},
       {"patterns past the module's item", kModule + 952 + 127, "\xff",
        "offset 24322: the module's 256 patterns"},
       {"a vertex reference not a multiple of 6", kFace5 + 2, std::string("\x07\x00", 2),
-       "offset " + std::to_string(kFace5) + ": face 5: vertex 1 reference 7 is not a multiple of 6"},
+       "offset " + std::to_string(kFace5) +
+           ": face 5: vertex 1 reference 7 is not a multiple of 6"},
       {"a vertex reference past its array", kFace5, std::string("\xb0\x0a", 2),
        "offset " + std::to_string(kFace5) +
            ": face 5: vertex 0 reference 2736 points past the vertex array (456 records)"},
@@ -226,7 +228,7 @@ TEST_F(VelmoraCli, ADamagedPictureHeaderOrPaletteStillShows) {
   if (!std::filesystem::exists(built)) GTEST_SKIP() << "no asset file built";
   std::string copy = ReadWholeFile(built);
   copy.replace(1'171'951, 10, std::string(10, '\xff'));  // relief_closing's header, read first
-  copy[1'042'406 + 63'999 + 30] = '\xc8';               // height_map_base's palette: 200
+  copy[1'042'406 + 63'999 + 30] = '\xc8';                // height_map_base's palette: 200
   const std::string path = dir_ / "pictures.exe";
   std::ofstream(path, std::ios::binary) << copy;
   const std::string events = dir_ / "events";

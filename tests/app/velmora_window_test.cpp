@@ -88,7 +88,10 @@ class VirtualDisplay {
     while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
     if (!number.empty()) name_ = ":" + number;
   }
-  ~VirtualDisplay() { server_.Stop(); server_.Wait(5s); }
+  ~VirtualDisplay() {
+    server_.Stop();
+    server_.Wait(5s);
+  }
   const std::string& Name() const { return name_; }
 
  private:
@@ -97,9 +100,7 @@ class VirtualDisplay {
   std::string name_;
 };
 
-std::string AssetFile() {
-  return (fs::path(VELMORA_BINARY_DIR) / "velmora.exe").string();
-}
+std::string AssetFile() { return (fs::path(VELMORA_BINARY_DIR) / "velmora.exe").string(); }
 
 bool IsPng(const std::string& path) {
   return ReadWholeFile(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0;
@@ -117,7 +118,8 @@ uint64_t EventMicros(const std::string& log, const std::string& what) {
 class VelmoraWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
+    if (!Installed("Xvfb") || !Installed("xdotool"))
+      GTEST_SKIP() << "Xvfb or xdotool not installed";
     if (!fs::exists(AssetFile())) GTEST_SKIP() << "no asset file in the build folder";
     display_ = std::make_unique<VirtualDisplay>(dir_);
     ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
@@ -129,8 +131,8 @@ class VelmoraWindow : public ::testing::Test {
   // leak-checked in tests_host.
   std::string Command(const std::string& arguments) {
     return "cd " + dir_.path().string() + " && DISPLAY=" + display_->Name() +
-           " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 exec " + VELMORA_EXE +
-           " --assets " + AssetFile() + " " + arguments + " > out.txt 2>&1";
+           " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 exec " + VELMORA_EXE + " --assets " +
+           AssetFile() + " " + arguments + " > out.txt 2>&1";
   }
   ProgramRun X(const std::string& command) {
     return RunProgram("DISPLAY=" + display_->Name() + " " + command);
@@ -185,13 +187,16 @@ TEST_F(VelmoraWindow, ShowsTheQuestionsTakesTheKeysRunsTheFirstSceneAndEndsOnEsc
   EXPECT_EQ(status, 0) << output;
   const std::string events = Events();
   EXPECT_NE(events.find("player-start"), std::string::npos) << events;
-  EXPECT_NE(events.find("player-stop"), std::string::npos) << "the music was not stopped: " << events;
+  EXPECT_NE(events.find("player-stop"), std::string::npos)
+      << "the music was not stopped: " << events;
   // Seconds of the first scene in real time, then Esc in it.
-  EXPECT_GE(EventMicros(events, "player-stop") - EventMicros(events, "scene-start scene=1"), 3'000'000)
+  EXPECT_GE(EventMicros(events, "player-stop") - EventMicros(events, "scene-start scene=1"),
+            3'000'000)
       << events;
   EXPECT_EQ(events.find("scene-end scene=1"), std::string::npos) << events;
   EXPECT_NE(output.find("figures:"), std::string::npos) << output;
-  EXPECT_NE(output.find("audio"), std::string::npos) << "the dummy audio device was not used: " << output;
+  EXPECT_NE(output.find("audio"), std::string::npos)
+      << "the dummy audio device was not used: " << output;
   EXPECT_TRUE(IsPng(textShot));
   EXPECT_TRUE(IsPng(sceneShot));
   EXPECT_NE(ReadWholeFile(textShot), ReadWholeFile(sceneShot));
@@ -221,11 +226,14 @@ TEST(VelmoraNoDisplay, SaysSoInOneLineAndExitsTwo) {
 }
 
 TEST(VelmoraWindowOptions, BadOrMisplacedWindowOptionsAreRefusedInOneLine) {
-  for (const char* arguments : {"--scale blurry", "--headless --answers N --fullscreen",
-                                "--headless --answers N --scale linear", "--headless --answers N --stats"}) {
-    const ProgramRun run = RunProgram(std::string(VELMORA_EXE) + " --assets " + AssetFile() + " " + arguments);
+  for (const char* arguments :
+       {"--scale blurry", "--headless --answers N --fullscreen",
+        "--headless --answers N --scale linear", "--headless --answers N --stats"}) {
+    const ProgramRun run =
+        RunProgram(std::string(VELMORA_EXE) + " --assets " + AssetFile() + " " + arguments);
     EXPECT_EQ(run.status, 2) << arguments << ": " << run.output;
-    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << arguments << ": " << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1)
+        << arguments << ": " << run.output;
   }
 }
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <utility>
 
-#include "services/asset_items.h"
-#include "services/pictures.h"
-#include "support/built_asset_file.h"
 #include "assets/asset_extract.h"
 #include "assets/asset_file_io.h"
 #include "assets/asset_pack.h"
 #include "png/png_writer.h"
+#include "services/asset_items.h"
+#include "services/pictures.h"
+#include "support/built_asset_file.h"
 
 namespace velmora::tools {
 namespace {
@@ -43,7 +43,8 @@ TEST_F(PackFolder, PackOfExtractGivesTheDefaultFileBackByteForByte) {
   EXPECT_EQ(PackSources(dir_).size(), 20u);  // one file per item, two for the polar map
 }
 
-void WriteRgbPng(const fs::path& path, int width, int height, const std::function<png_color(int, int)>& colour) {
+void WriteRgbPng(const fs::path& path, int width, int height,
+                 const std::function<png_color(int, int)>& colour) {
   std::vector<uint8_t> rgb;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -58,14 +59,16 @@ TEST_F(PackFolder, TrueColourPictureIsReducedToAPaletteOfSixBitColours) {
   // Four flat colours, each a multiple of the DAC's step, come through exactly.
   WriteRgbPng(dir_ / "whirl.png", 256, 256, [](int x, int y) {
     const bool right = x >= 128, low = y >= 128;
-    return png_color{static_cast<png_byte>(right ? 252 : 0), static_cast<png_byte>(low ? 128 : 16), 64};
+    return png_color{static_cast<png_byte>(right ? 252 : 0), static_cast<png_byte>(low ? 128 : 16),
+                     64};
   });
   const std::vector<uint8_t> packed = PackAssetFolder(dir_);
   const AssetItem& whirl = *FindAssetItem("whirl");
   const RixImage image(std::span<const uint8_t>(packed).subspan(whirl.offset, whirl.size));
   auto colourAt = [&](int x, int y) {
     const size_t index = image.pixels()[static_cast<size_t>(y * 256 + x)];
-    return std::array<uint8_t, 3>{image.palette()[3 * index], image.palette()[3 * index + 1], image.palette()[3 * index + 2]};
+    return std::array<uint8_t, 3>{image.palette()[3 * index], image.palette()[3 * index + 1],
+                                  image.palette()[3 * index + 2]};
   };
   EXPECT_EQ(colourAt(0, 0), (std::array<uint8_t, 3>{0, 4, 16}));
   EXPECT_EQ(colourAt(255, 0), (std::array<uint8_t, 3>{63, 4, 16}));
@@ -73,7 +76,8 @@ TEST_F(PackFolder, TrueColourPictureIsReducedToAPaletteOfSixBitColours) {
   EXPECT_EQ(colourAt(255, 255), (std::array<uint8_t, 3>{63, 32, 16}));
   // Everything else is untouched.
   const AssetItem& tunnel = *FindAssetItem("tunnel");
-  EXPECT_TRUE(std::equal(packed.begin() + tunnel.offset, packed.begin() + tunnel.offset + tunnel.size,
+  EXPECT_TRUE(std::equal(packed.begin() + tunnel.offset,
+                         packed.begin() + tunnel.offset + tunnel.size,
                          BuiltAssetFile().begin() + tunnel.offset));
 }
 
@@ -103,15 +107,27 @@ void KeepLines(const fs::path& path, const std::function<bool(std::string&)>& ke
 
 TEST_F(PackFolder, RefusesEveryFileThatDoesNotFitTheLayoutNamingIt) {
   const Misfit cases[] = {
-      {"missing picture", [](const fs::path& d) { fs::remove(d / "whirl.png"); }, "whirl.png", "no such file"},
-      {"missing radius", [](const fs::path& d) { fs::remove(d / "polar_map_radius.png"); }, "polar_map_radius.png", "no such file"},
-      {"picture of another size", [](const fs::path& d) { fs::copy_file(d / "pulse_still.png", d / "whirl.png", fs::copy_options::overwrite_existing); },
+      {"missing picture", [](const fs::path& d) { fs::remove(d / "whirl.png"); }, "whirl.png",
+       "no such file"},
+      {"missing radius", [](const fs::path& d) { fs::remove(d / "polar_map_radius.png"); },
+       "polar_map_radius.png", "no such file"},
+      {"picture of another size",
+       [](const fs::path& d) {
+         fs::copy_file(d / "pulse_still.png", d / "whirl.png",
+                       fs::copy_options::overwrite_existing);
+       },
        "whirl.png", "320x200 pixels; this item needs 256x256"},
-      {"closing picture at 320x200", [](const fs::path& d) { fs::copy_file(d / "pulse_still.png", d / "relief_closing.png", fs::copy_options::overwrite_existing); },
+      {"closing picture at 320x200",
+       [](const fs::path& d) {
+         fs::copy_file(d / "pulse_still.png", d / "relief_closing.png",
+                       fs::copy_options::overwrite_existing);
+       },
        "relief_closing.png", "needs 320x400"},
-      {"not a PNG", [](const fs::path& d) { std::ofstream(d / "tunnel.png") << "GIF89a"; }, "tunnel.png", "not a PNG file"},
+      {"not a PNG", [](const fs::path& d) { std::ofstream(d / "tunnel.png") << "GIF89a"; },
+       "tunnel.png", "not a PNG file"},
       {"cut PNG", [](const fs::path& d) { Truncate(d / "swirl_1.png", 2000); }, "swirl_1.png", ""},
-      {"short module", [](const fs::path& d) { Truncate(d / "module.mod", 1000); }, "module.mod", "1000 bytes; the module item holds exactly 574996"},
+      {"short module", [](const fs::path& d) { Truncate(d / "module.mod", 1000); }, "module.mod",
+       "1000 bytes; the module item holds exactly 574996"},
       {"module cell naming sample 63",
        [](const fs::path& d) {
          std::vector<uint8_t> m = ReadWholeFile(d / "module.mod");
@@ -123,10 +139,15 @@ TEST_F(PackFolder, RefusesEveryFileThatDoesNotFitTheLayoutNamingIt) {
       {"object with a face fewer",
        [](const fs::path& d) {
          bool dropped = false;
-         KeepLines(d / "object_mapped.obj", [&](std::string& l) { return l.rfind("f ", 0) != 0 || std::exchange(dropped, true); });
+         KeepLines(d / "object_mapped.obj", [&](std::string& l) {
+           return l.rfind("f ", 0) != 0 || std::exchange(dropped, true);
+         });
        },
        "object_mapped.obj", "1023 triangles and 512 vertices; object_mapped needs 1024 and 512"},
-      {"object with a bad line", [](const fs::path& d) { std::ofstream(d / "object_pulse.obj", std::ios::app) << "f 1 2 9999\n"; },
+      {"object with a bad line",
+       [](const fs::path& d) {
+         std::ofstream(d / "object_pulse.obj", std::ios::app) << "f 1 2 9999\n";
+       },
        "object_pulse.obj:", "vertex 9999 is not defined"},
       {"object beyond 16 bits",
        [](const fs::path& d) {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "support/run_program.h"
-#include "support/built_asset_file.h"
 #include "assets/asset_file_io.h"
+#include "support/built_asset_file.h"
+#include "support/run_program.h"
 
 namespace velmora::tools {
 namespace {
@@ -82,28 +82,46 @@ TEST(AssetToolCli, CheckNamesTheItemAndOffsetOfEveryDamage) {
   const Case cases[] = {
       {"truncated", [](auto& f) { f.resize(1'000'000); },
        "offset 1000000 (0xF4240): file has 1000000 bytes, the layout wants 1826622"},
-      {"damaged picture header", [](auto& f) { Put(f, kWhirl, {'R', 'I', 'X', '9'}); },
+      {"damaged picture header",
+       [](auto& f) {
+         Put(f, kWhirl, {'R', 'I', 'X', '9'});
+       },
        "item whirl at offset 1630763 (0x18E22B): picture header lacks the magic \"RIX3\""},
       {"palette value above 63", [](auto& f) { f[kHeightMapBase + 63'999 + 9] = 64; },
        "item height_map_base at offset 1106414 (0x10E1EE): palette value 64 above 63 (colour 3)"},
-      {"reference not a multiple of 6", [&](auto& f) { Put(f, face2 + 4, {13, 0}); },
+      {"reference not a multiple of 6",
+       [&](auto& f) {
+         Put(f, face2 + 4, {13, 0});
+       },
        "item object_pulse at offset 629250 (0x99A02): face 2: vertex 2 reference 13 is not a "
        "multiple of 6"},
-      {"reference out of range", [&](auto& f) { Put(f, face2 + 8, {0xB0, 0x0A}); },
+      {"reference out of range",
+       [&](auto& f) {
+         Put(f, face2 + 8, {0xB0, 0x0A});
+       },
        "item object_pulse at offset 629250 (0x99A02): face 2: vertex normal 0 reference 2736 "
        "points past the vertex normal array (456 records)"},
-      {"counts beyond the item", [](auto& f) { Put(f, kObjectPulse, {0x3A, 0x0E}); },
+      {"counts beyond the item",
+       [](auto& f) {
+         Put(f, kObjectPulse, {0x3A, 0x0E});
+       },
        "item object_pulse at offset 629150 (0x9999E): faceCount 3642 exceeds the renderer's "
        "3641 faces"},
       {"song length above 128", [](auto& f) { f[kModule + 950] = 129; },
        "item module at offset 24320 (0x5F00): song length 129 is above 128, the size of the "
        "order list"},
-      {"sample of 8000h words", [](auto& f) { Put(f, kModule + 20 + 22, {0x80, 0x00}); },
+      {"sample of 8000h words",
+       [](auto& f) {
+         Put(f, kModule + 20 + 22, {0x80, 0x00});
+       },
        "item module at offset 23412 (0x5B74): sample 1 is 65536 bytes long; the player holds at "
        "most 65534 bytes per sample"},
       {"finetune above 15", [](auto& f) { f[kModule + 20 + 24] = 16; },
        "item module at offset 23414 (0x5B76): sample 1 has finetune 16 above 15"},
-      {"unknown signature", [](auto& f) { Put(f, kModule + 1080, {'M', '.', 'K', '.'}); },
+      {"unknown signature",
+       [](auto& f) {
+         Put(f, kModule + 1080, {'M', '.', 'K', '.'});
+       },
        "item module at offset 24450 (0x5F82): signature is not \"14CH\""},
       {"sample number above 31", [](auto& f) { f[kModule + 1084] |= 0x20; },
        "item module at offset 24454 (0x5F86): cell names sample "},

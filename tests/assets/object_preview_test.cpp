@@ -10,12 +10,12 @@
 #include <memory>
 #include <stdexcept>
 
-#include "services/asset_items.h"
-#include "support/run_program.h"
-#include "support/built_asset_file.h"
 #include "assets/asset_extract.h"
 #include "assets/asset_file_io.h"
 #include "assets/obj_reader.h"
+#include "services/asset_items.h"
+#include "support/built_asset_file.h"
+#include "support/run_program.h"
 
 namespace velmora::tools {
 namespace {
@@ -52,7 +52,8 @@ struct ReadPng {
 };
 
 ReadPng ReadPalettePng(const fs::path& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                       &std::fclose);
   if (!file) throw std::runtime_error("cannot open " + path.string());
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -72,7 +73,8 @@ ReadPng ReadPalettePng(const fs::path& path) {
   png_get_PLTE(png, info, &colours, &count);
   out.palette.assign(colours, colours + count);
   out.indices.resize(std::size_t{out.width} * out.height);
-  for (uint32_t y = 0; y < out.height; ++y) png_read_row(png, out.indices.data() + std::size_t{y} * out.width, nullptr);
+  for (uint32_t y = 0; y < out.height; ++y)
+    png_read_row(png, out.indices.data() + std::size_t{y} * out.width, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return out;
 }
@@ -106,8 +108,7 @@ TEST(ObjectPreview, DefaultObjectsInEveryMode) {
       const auto raw = ReadWholeFile(o.rawFile);
       ASSERT_EQ(raw.size(), 64000u);
       const auto& file = BuiltAssetFile();
-      const uint8_t* background =
-          file.data() + *o.backgroundPictureOffset + (mapped ? 0 : 778);
+      const uint8_t* background = file.data() + *o.backgroundPictureOffset + (mapped ? 0 : 778);
       int changed = 0;
       for (std::size_t i = 0; i < raw.size(); ++i) changed += raw[i] != background[i];
       EXPECT_GT(changed, 4000) << stem;
@@ -121,7 +122,8 @@ TEST(ObjectPreview, RawIsExactlyWhatTheRendererLeft) {
   std::vector<uint8_t> block(file.begin() + kMappedObject, file.begin() + kMappedObject + 30'784);
   SetObjectDistance(block, 5800);
   SetObjectShading(block, 4);
-  std::vector<uint8_t> frame(file.begin() + kWaterBackground, file.begin() + kWaterBackground + 64'000);
+  std::vector<uint8_t> frame(file.begin() + kWaterBackground,
+                             file.begin() + kWaterBackground + 64'000);
   RenderParams params;
   params.objectAngles = {300, 20, 700};
   params.target = frame.data();
@@ -146,8 +148,7 @@ TEST(ObjectPreview, PngPaletteWidensSixBitValues) {
   for (std::size_t i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i % 64);
   s.palette = palette;
   const auto object = ReadWholeFile(AssetFilePath());
-  const PreviewImage image =
-      RenderPreview(std::span(object).subspan(kPulseObject, 26'176), s);
+  const PreviewImage image = RenderPreview(std::span(object).subspan(kPulseObject, 26'176), s);
   const fs::path png = Scratch("palette.png");
   WritePreviewPng(png, image);
   const ReadPng read = ReadPalettePng(png);
@@ -203,12 +204,15 @@ TEST(ObjectPreview, RefusesWhatItCannotTake) {
        file + ": offset 977628 (--object): item pulse_background is not an object"},
       {"texture of the wrong size", [](PreviewOptions& o) { o.textureOffset = kPulseBackground; },
        file + ": offset 977628 (--texture): item pulse_background is not a 256x256 picture"},
-      {"background of the wrong size", [](PreviewOptions& o) { o.backgroundPictureOffset = kWaterTexture; },
-       file + ": offset 1365507 (--background-picture): item water_texture is not a 320x200 picture"},
+      {"background of the wrong size",
+       [](PreviewOptions& o) { o.backgroundPictureOffset = kWaterTexture; },
+       file +
+           ": offset 1365507 (--background-picture): item water_texture is not a 320x200 picture"},
       {"palette of a non-picture", [](PreviewOptions& o) { o.paletteOffset = kMappedObject; },
        file + ": offset 598366 (--palette): item object_mapped is not a picture"},
       {"truncated file", [&](PreviewOptions& o) { o.assetFile = truncated; },
-       truncated + ": offset 598366 (--object): the file ends at 600000, inside the item object_mapped"},
+       truncated +
+           ": offset 598366 (--object): the file ends at 600000, inside the item object_mapped"},
       {"damaged reference", [&](PreviewOptions& o) { o.assetFile = damaged; },
        damaged + ": offset 598484: face 3: vertex 1 reference 7 is not a multiple of 6"},
       {"missing file", [](PreviewOptions& o) { o.assetFile = "/nonexistent/velmora.exe"; }, ""},
@@ -254,7 +258,7 @@ TEST(ObjReader, NamesTheLineOfAProblem) {
   };
   for (const auto& [text, message] : cases) {
     try {
-      ParseObj(text, "m.obj");
+      static_cast<void>(ParseObj(text, "m.obj"));
       ADD_FAILURE() << "accepted: " << text;
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), message);

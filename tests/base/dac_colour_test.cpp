@@ -25,8 +25,8 @@ TEST(DacColour, OnlyTheLowSixBitsCountAsOnTheDac) {
 
 TEST(DacColour, EightBitValuesGoToTheNearestDacValue) {
   EXPECT_EQ(base::DacFrom8Bit(255), 63);
-  EXPECT_EQ(base::DacFrom8Bit(2), 0);   // 0.49
-  EXPECT_EQ(base::DacFrom8Bit(3), 1);   // 0.74
+  EXPECT_EQ(base::DacFrom8Bit(2), 0);  // 0.49
+  EXPECT_EQ(base::DacFrom8Bit(3), 1);  // 0.74
 }
 
 }  // namespace

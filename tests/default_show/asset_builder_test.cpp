@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "services/asset_items.h"
-#include "support/built_asset_file.h"
 #include "assets/asset_list.h"
 #include "demo/asset_file_check.h"
+#include "services/asset_items.h"
+#include "support/built_asset_file.h"
 
 namespace velmora::tools {
 namespace {
@@ -22,16 +22,18 @@ TEST(AssetBuilder, TwoBuildsAreByteIdenticalAndOfTheLayoutsSize) {
 TEST(AssetBuilder, HeaderTextThenZerosUpToTheDataRegion) {
   const std::vector<uint8_t>& file = BuiltAssetFile();
   const std::string header = AssetFileHeaderText();
-  EXPECT_EQ(std::string(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(header.size())),
+            header);
   EXPECT_NE(header.find("polar_map"), std::string::npos);
-  EXPECT_TRUE(std::all_of(file.begin() + static_cast<std::ptrdiff_t>(header.size()), file.begin() + kDataRegionStart,
-                          [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(file.begin() + static_cast<std::ptrdiff_t>(header.size()),
+                          file.begin() + kDataRegionStart, [](uint8_t b) { return b == 0; }));
 }
 
 TEST(AssetCheck, AcceptsTheBuiltFile) {
   const auto problems = CheckAssetFile(BuiltAssetFile());
   for (const auto& p : problems) ADD_FAILURE() << FormatProblem("velmora.exe", p);
-  for (const std::string& line : ListAssetFile(BuiltAssetFile())) EXPECT_EQ(line.find("BAD"), std::string::npos) << line;
+  for (const std::string& line : ListAssetFile(BuiltAssetFile()))
+    EXPECT_EQ(line.find("BAD"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -7,20 +7,23 @@
 #include <span>
 #include <utility>
 
+#include "default_show/meshes.h"
 #include "services/asset_items.h"
 #include "support/built_asset_file.h"
-#include "default_show/meshes.h"
 
 namespace velmora::tools {
 namespace {
 
-int16_t Word(std::span<const uint8_t> b, size_t at) { return static_cast<int16_t>(b[at] | (b[at + 1] << 8)); }
+int16_t Word(std::span<const uint8_t> b, size_t at) {
+  return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
+}
 
 struct ObjectCase {
   const char* item;
   Mesh (*build)();
 };
-const ObjectCase kObjects[] = {{"object_mapped", MappedObjectMesh}, {"object_pulse", PulseObjectMesh}};
+const ObjectCase kObjects[] = {{"object_mapped", MappedObjectMesh},
+                               {"object_pulse", PulseObjectMesh}};
 
 TEST(Meshes, ClosedSurfacesWithEveryEdgeSharedOnceEachWay) {
   for (const ObjectCase& c : kObjects) {
@@ -31,12 +34,14 @@ TEST(Meshes, ClosedSurfacesWithEveryEdgeSharedOnceEachWay) {
     EXPECT_EQ(mesh.vertices.size(), item.vertexCount);
     std::map<std::pair<int, int>, int> directed;
     for (const auto& f : mesh.faces) {
-      for (int k = 0; k < 3; ++k) ++directed[{f[static_cast<size_t>(k)], f[static_cast<size_t>((k + 1) % 3)]}];
+      for (int k = 0; k < 3; ++k)
+        ++directed[{f[static_cast<size_t>(k)], f[static_cast<size_t>((k + 1) % 3)]}];
     }
     for (const auto& [edge, count] : directed) {
       EXPECT_EQ(count, 1);
       const auto reverse = directed.find({edge.second, edge.first});
-      EXPECT_TRUE(reverse != directed.end() && reverse->second == 1) << edge.first << "-" << edge.second;
+      EXPECT_TRUE(reverse != directed.end() && reverse->second == 1)
+          << edge.first << "-" << edge.second;
     }
   }
 }
@@ -48,7 +53,8 @@ TEST(Meshes, FrontFacesPassTheWindingTestAfterProjection) {
   for (const ObjectCase& c : kObjects) {
     SCOPED_TRACE(c.item);
     const AssetItem& item = *FindAssetItem(c.item);
-    const std::span<const uint8_t> b = std::span<const uint8_t>(file).subspan(item.offset, item.size);
+    const std::span<const uint8_t> b =
+        std::span<const uint8_t>(file).subspan(item.offset, item.size);
     const size_t faces = item.faceCount, vertices = item.vertexCount;
     const size_t vertexStart = 64 + 18 * faces, normalStart = vertexStart + 6 * vertices;
     constexpr double kDistance = 6000.0;
@@ -66,7 +72,8 @@ TEST(Meshes, FrontFacesPassTheWindingTestAfterProjection) {
       const double w = (X[2] - X[0]) * (Y[1] - Y[0]) - (X[1] - X[0]) * (Y[2] - Y[0]);
       const size_t n = normalStart + static_cast<size_t>(Word(b, 64 + 18 * f + 6));
       // Towards the camera at the origin: the normal against the vector to the face.
-      const double facing = -(Word(b, n) * P[0][0] + Word(b, n + 2) * P[0][1] + Word(b, n + 4) * P[0][2]);
+      const double facing =
+          -(Word(b, n) * P[0][0] + Word(b, n + 2) * P[0][1] + Word(b, n + 4) * P[0][2]);
       if (std::abs(facing) < 1e-3 * 4096.0 * kDistance) continue;  // edge-on: either answer is fine
       front += facing > 0;
       mismatched += (facing > 0) != (w > 0);
@@ -81,13 +88,15 @@ TEST(Meshes, HeaderReferencesAndNormalsAsLaidOut) {
   for (const ObjectCase& c : kObjects) {
     SCOPED_TRACE(c.item);
     const AssetItem& item = *FindAssetItem(c.item);
-    const std::span<const uint8_t> b = std::span<const uint8_t>(file).subspan(item.offset, item.size);
+    const std::span<const uint8_t> b =
+        std::span<const uint8_t>(file).subspan(item.offset, item.size);
     const size_t faces = item.faceCount, vertices = item.vertexCount;
     const size_t vertexStart = 64 + 18 * faces;
     EXPECT_EQ(Word(b, 0), static_cast<int16_t>(faces));
     EXPECT_EQ(Word(b, 2), static_cast<int16_t>(vertices));
     int largestZ = 0;
-    for (size_t v = 0; v < vertices; ++v) largestZ = std::max(largestZ, std::abs(static_cast<int>(Word(b, vertexStart + 6 * v + 4))));
+    for (size_t v = 0; v < vertices; ++v)
+      largestZ = std::max(largestZ, std::abs(static_cast<int>(Word(b, vertexStart + 6 * v + 4))));
     EXPECT_EQ(Word(b, 4), largestZ);
     EXPECT_EQ(Word(b, 6), 0);
     for (size_t i = 8; i < 64; ++i) EXPECT_EQ(b[i], 0);

@@ -7,14 +7,15 @@
 #include <cmath>
 #include <string>
 
+#include "default_show/song_composer.h"
 #include "services/asset_items.h"
 #include "support/built_asset_file.h"
-#include "default_show/song_composer.h"
 
 namespace velmora::tools {
 namespace {
 
-constexpr double kRowSeconds = 6 * 0.020;  // speed 6 at 50 ticks a second; the song never changes them
+constexpr double kRowSeconds =
+    6 * 0.020;  // speed 6 at 50 ticks a second; the song never changes them
 constexpr double kRetraceHz = 70.086;
 
 std::vector<uint8_t> ModuleBytes() {
@@ -22,7 +23,9 @@ std::vector<uint8_t> ModuleBytes() {
   const auto& file = BuiltAssetFile();
   return {file.begin() + item.offset, file.begin() + item.offset + item.size};
 }
-unsigned Big16(const std::vector<uint8_t>& b, size_t at) { return (unsigned{b[at]} << 8) | b[at + 1]; }
+unsigned Big16(const std::vector<uint8_t>& b, size_t at) {
+  return (unsigned{b[at]} << 8) | b[at + 1];
+}
 
 TEST(DefaultModule, HeaderPatternsAndSamplesFillTheItem) {
   const std::vector<uint8_t> m = ModuleBytes();
@@ -36,7 +39,8 @@ TEST(DefaultModule, HeaderPatternsAndSamplesFillTheItem) {
   for (size_t i = 0; i < 31; ++i) {
     SCOPED_TRACE(testing::Message() << "sample " << i + 1);
     const size_t at = 20 + 30 * i;
-    const unsigned length = 2 * Big16(m, at + 22), loopStart = 2 * Big16(m, at + 26), loopLength = 2 * Big16(m, at + 28);
+    const unsigned length = 2 * Big16(m, at + 22), loopStart = 2 * Big16(m, at + 26),
+                   loopLength = 2 * Big16(m, at + 28);
     EXPECT_GT(length, 0u);
     EXPECT_LE(length, 65'534u);
     EXPECT_LE(m[at + 25], 64);
@@ -64,7 +68,8 @@ std::vector<SyncSeen> SyncCellsInPlayOrder(const std::vector<uint8_t>& m) {
         if ((m[at + 2] & 0x0F) == 7) seen.push_back({order, row, (order * 64 + row) * kRowSeconds});
         // The song never breaks, jumps or changes speed, so rows keep their times.
         const unsigned effect = m[at + 2] & 0x0Fu;
-        EXPECT_TRUE(effect != 0xB && effect != 0xD && effect != 0xF) << "order " << order << " row " << row;
+        EXPECT_TRUE(effect != 0xB && effect != 0xD && effect != 0xF)
+            << "order " << order << " row " << row;
       }
     }
   }
@@ -94,7 +99,9 @@ TEST(DefaultModule, SyncCellsFollowTheSchedule) {
 TEST(DefaultModule, SyncSpacingLetsEveryTimelinePlayThrough) {
   const std::vector<SyncSeen> e = SyncCellsInPlayOrder(ModuleBytes());
   ASSERT_EQ(e.size(), 65u);
-  auto frames = [&](size_t a, size_t b) { return (e[b - 1].seconds - e[a - 1].seconds) * kRetraceHz; };
+  auto frames = [&](size_t a, size_t b) {
+    return (e[b - 1].seconds - e[a - 1].seconds) * kRetraceHz;
+  };
   EXPECT_LT(frames(1, 2), 80.0 - 3.0);
   EXPECT_LT(frames(3, 4), 40.0 - 3.0);
   EXPECT_LT(frames(5, 6), 20.0 - 2.0);
@@ -103,8 +110,10 @@ TEST(DefaultModule, SyncSpacingLetsEveryTimelinePlayThrough) {
   const double whirl = e[8].seconds - e[7].seconds - 250.0 / kRetraceHz;
   EXPECT_GE(whirl, 10.0);
   EXPECT_LE(whirl, 20.0);
-  for (size_t i = 10; i < 58; ++i) EXPECT_GE(e[i].seconds - e[i - 1].seconds, 0.4) << "drop " << i - 8;
-  for (size_t i = 58; i < 65; ++i) EXPECT_GE(e[i].seconds - e[i - 1].seconds, 5.0) << "event " << i + 1;
+  for (size_t i = 10; i < 58; ++i)
+    EXPECT_GE(e[i].seconds - e[i - 1].seconds, 0.4) << "drop " << i - 8;
+  for (size_t i = 58; i < 65; ++i)
+    EXPECT_GE(e[i].seconds - e[i - 1].seconds, 5.0) << "event " << i + 1;
   EXPECT_GE(e.back().seconds, 180.0);
   EXPECT_LE(e.back().seconds, 240.0);
 }
@@ -123,7 +132,8 @@ TEST(DefaultModule, RoughMixIsMusicNotSilence) {
   size_t at = 1084 + 28 * 3584;
   for (size_t i = 0; i < 31; ++i) {
     const size_t h = 20 + 30 * i;
-    samples.push_back({at, 2 * Big16(m, h + 22), 2 * Big16(m, h + 26), 2 * Big16(m, h + 28), std::min<int>(m[h + 25], 63)});
+    samples.push_back({at, 2 * Big16(m, h + 22), 2 * Big16(m, h + 26), 2 * Big16(m, h + 28),
+                       std::min<int>(m[h + 25], 63)});
     at += samples.back().length;
   }
   struct Channel {
@@ -141,7 +151,8 @@ TEST(DefaultModule, RoughMixIsMusicNotSilence) {
         const int period = ((m[cell] & 0x0F) << 8) | m[cell + 1];
         const int effect = m[cell + 2] & 0x0F, param = m[cell + 3];
         if (s != 0) ch[c].sample = s, ch[c].volume = samples[static_cast<size_t>(s - 1)].volume;
-        if (period != 0 && effect != 3 && effect != 5) ch[c].position = 0.0, ch[c].step = 3'578'900.0 / period / kRate;
+        if (period != 0 && effect != 3 && effect != 5)
+          ch[c].position = 0.0, ch[c].step = 3'578'900.0 / period / kRate;
         if (effect == 0xC) ch[c].volume = std::min(param, 63);
         if (effect == 8) ch[c].pan = param & 15;
       }
@@ -150,12 +161,14 @@ TEST(DefaultModule, RoughMixIsMusicNotSilence) {
         for (Channel& k : ch) {
           if (k.sample == 0 || k.position < 0.0) continue;
           const Sample& s = samples[static_cast<size_t>(k.sample - 1)];
-          if (s.loopLength > 2 && k.position >= static_cast<double>(s.loopStart + s.loopLength)) k.position -= static_cast<double>(s.loopLength);
+          if (s.loopLength > 2 && k.position >= static_cast<double>(s.loopStart + s.loopLength))
+            k.position -= static_cast<double>(s.loopLength);
           if (k.position >= static_cast<double>(s.length)) {
             k.position = -1.0;
             continue;
           }
-          const double v = static_cast<int8_t>(m[s.start + static_cast<size_t>(k.position)]) / 128.0 * k.volume / 64.0;
+          const double v = static_cast<int8_t>(m[s.start + static_cast<size_t>(k.position)]) /
+                           128.0 * k.volume / 64.0;
           left += v * (15 - k.pan) / 15.0;
           right += v * k.pan / 15.0;
           k.position += k.step;

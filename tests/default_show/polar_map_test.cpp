@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "default_show/polar_map.h"
 #include "services/asset_items.h"
 #include "support/built_asset_file.h"
-#include "default_show/polar_map.h"
 
 namespace velmora::tools {
 namespace {
@@ -19,16 +19,16 @@ TEST(PolarMap, CentreEdgeMidpointsAndCorners) {
   };
   // Worked by hand from u = 128 atan2(-dx, -dy) / pi and v = 256 d / (d + 100).
   const Case cases[] = {
-      {160, 100, 128, 0},  // the centre is "straight down"
-      {160, 0, 0, 128},    // top middle: d = 100
+      {160, 100, 128, 0},    // the centre is "straight down"
+      {160, 0, 0, 128},      // top middle: d = 100
       {160, 199, 128, 127},  // bottom middle: d = 99, 127.36
-      {0, 100, 64, 158},   // left middle: d = 160, 157.54
+      {0, 100, 64, 158},     // left middle: d = 160, 157.54
       {319, 100, 192, 157},  // right middle: d = 159, 157.16
-      {0, 0, 41, 167},     // atan2(160, 100) = 41.24 steps
-      {319, 0, 215, 167},  // -41.13 steps
-      {0, 199, 87, 167},   // 86.57 steps
+      {0, 0, 41, 167},       // atan2(160, 100) = 41.24 steps
+      {319, 0, 215, 167},    // -41.13 steps
+      {0, 199, 87, 167},     // 86.57 steps
       {319, 199, 169, 167},  // -86.69 steps
-      {159, 100, 64, 3},   {161, 100, 192, 3}, {160, 99, 0, 3}, {160, 101, 128, 3},
+      {159, 100, 64, 3},    {161, 100, 192, 3}, {160, 99, 0, 3}, {160, 101, 128, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pixel (" << c.x << ", " << c.y << ")");
@@ -56,7 +56,8 @@ TEST(PolarMap, StoredRowByRowWithOneSpareByte) {
 // them next to the centre, and the last at frame 199.
 TEST(PolarMap, WhirlRevealStartsAtFourAndEndsAt199) {
   auto petal = [](int i) {
-    const int value = static_cast<int>(std::floor(20.0 + 20.0 * std::sin(2.0 * std::numbers::pi * 6.0 * i / 256.0)));
+    const int value = static_cast<int>(
+        std::floor(20.0 + 20.0 * std::sin(2.0 * std::numbers::pi * 6.0 * i / 256.0)));
     return std::min(value, 39);
   };
   int lowest = 1000, highest = 0, atLowest = 0;

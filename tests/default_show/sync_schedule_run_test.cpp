@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "support/built_asset_file.h"
 #include "assets/asset_file_io.h"
 #include "default_show/song_composer.h"
+#include "support/built_asset_file.h"
 
 namespace velmora::tools {
 namespace {
@@ -47,7 +47,8 @@ EventLog ReadEventLog(const std::filesystem::path& path) {
   for (std::string line; std::getline(in, line);) {
     const double seconds = std::stod(line.substr(line.find('=') + 1)) / 1e6;
     if (line.find(" sync ") != std::string::npos) {
-      log.syncs.push_back({Field(line, "order"), Field(line, "row"), Field(line, "channel"), running, seconds});
+      log.syncs.push_back(
+          {Field(line, "order"), Field(line, "row"), Field(line, "channel"), running, seconds});
     } else if (line.find(" scene-start ") != std::string::npos) {
       running = Field(line, "scene");
       log.scenes.push_back({running, seconds, seconds});
@@ -67,7 +68,8 @@ class ScheduleRun : public ::testing::Test {
     std::filesystem::create_directories(*dir_);
     WriteWholeFile(*dir_ / "velmora.exe", BuiltAssetFile());
     const std::string command = std::string(VELMORA_EXE) + " --headless --answers N --assets " +
-                                (*dir_ / "velmora.exe").string() + " --event-log " + (*dir_ / "events.txt").string() +
+                                (*dir_ / "velmora.exe").string() + " --event-log " +
+                                (*dir_ / "events.txt").string() +
                                 " --time-limit 600 >/dev/null 2>&1 </dev/null";
     const int raw = std::system(command.c_str());
     status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -110,12 +112,14 @@ TEST_F(ScheduleRun, SyncLinesFollowTheScheduleInOrder) {
 // later scenes then reach the wrong ones, and the comparison waits for it.
 TEST_F(ScheduleRun, EachEventReachesTheSceneItWasWrittenFor) {
   for (const SceneSpan& span : log_->scenes) {
-    if (span.end == span.start) GTEST_SKIP() << "scene " << span.scene << " returns at once: not in yet";
+    if (span.end == span.start)
+      GTEST_SKIP() << "scene " << span.scene << " returns at once: not in yet";
   }
   const std::vector<SyncCue> cues = DefaultSyncSchedule();
   ASSERT_EQ(log_->syncs.size(), cues.size());
   for (size_t i = 0; i < cues.size(); ++i) {
-    EXPECT_EQ(log_->syncs[i].scene, cues[i].scene) << "event " << i + 1 << ": " << cues[i].happening;
+    EXPECT_EQ(log_->syncs[i].scene, cues[i].scene)
+        << "event " << i + 1 << ": " << cues[i].happening;
   }
   // The show ends on its last event.
   ASSERT_EQ(log_->scenes.size(), 5u);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -40,16 +43,17 @@ class CapturingHost : public pc::PcHost {
 // it ever wait for an event that does not come.
 struct Harness {
   explicit Harness(const std::string& keys, uint32_t lowMemory = pc::kDefaultLowMemory,
-                   double seconds = 600)
-      : source(keys), machine(Config(lowMemory, seconds)) {
+                   double seconds = 600,
+                   const std::string& assetFile = VELMORA_BINARY_DIR "/velmora.exe")
+      : source(keys), machine(Config(lowMemory, seconds, assetFile)) {
     machine.SetHost(&host);
     machine.SetKeySource(&source);
     state.services.arena = ArenaFromLayout(machine.Memory());
   }
-  static pc::PcConfig Config(uint32_t lowMemory, double seconds) {
+  static pc::PcConfig Config(uint32_t lowMemory, double seconds, const std::string& assetFile) {
     pc::PcConfig config;
     config.lowMemoryFree = lowMemory;
-    config.files["VELMORA.EXE"] = VELMORA_BINARY_DIR "/velmora.exe";
+    config.files["VELMORA.EXE"] = assetFile;
     config.timeLimit = static_cast<pc::Ticks>(seconds * pc::kPitHz);
     return config;
   }
@@ -101,7 +105,7 @@ TEST(RunDemo, MemoryCheckFailsBelow370000FreeBytes) {
 TEST(RunDemo, ExactlyEnoughMemoryPassesAndTheCheckKeepsNothing) {
   Harness h("N", 370000, 1.0);
   const uint32_t lowTop = h.state.services.arena.lowTop;
-  EXPECT_THROW(RunDemo(h.machine, h.state), pc::MachineHalt);  // a second into the show
+  EXPECT_THROW(static_cast<void>(RunDemo(h.machine, h.state)), pc::MachineHalt);  // a second in
   EXPECT_EQ(h.host.console, "Do you want GUS music (Y/N) ? ");
   // The check kept nothing: the transfer buffer sits where the free memory began.
   EXPECT_EQ(h.state.services.files.transferBuffer, lowTop);
@@ -110,16 +114,39 @@ TEST(RunDemo, ExactlyEnoughMemoryPassesAndTheCheckKeepsNothing) {
 TEST(RunDemo, RunsTheFiveScenesInOrderThenStopsThePlayer) {
   Harness h("N");
   ASSERT_EQ(RunDemo(h.machine, h.state), 0);
-  std::erase_if(h.host.happenings, [](const std::string& text) { return text.starts_with("sync"); });
+  std::erase_if(h.host.happenings,
+                [](const std::string& text) { return text.starts_with("sync"); });
   const std::vector<std::string> expected = {
-      "player-start",          "scene-start scene=1", "scene-end scene=1", "scene-start scene=2",
-      "scene-end scene=2",     "scene-start scene=3", "scene-end scene=3", "scene-start scene=4",
-      "scene-end scene=4",     "scene-start scene=5", "scene-end scene=5", "player-stop"};
+      "player-start",      "scene-start scene=1", "scene-end scene=1", "scene-start scene=2",
+      "scene-end scene=2", "scene-start scene=3", "scene-end scene=3", "scene-start scene=4",
+      "scene-end scene=4", "scene-start scene=5", "scene-end scene=5", "player-stop"};
   EXPECT_EQ(h.host.happenings, expected);
   EXPECT_EQ(h.state.player.MasterVolume, 45);
   EXPECT_EQ(h.state.player.ChannelCount, 14);
   EXPECT_EQ(h.machine.GetPic().mask, 0x00);
   EXPECT_TRUE(pc::VgaTextMode(h.machine.GetVga()));
+}
+
+// A module the player refuses ends the run before the scenes, with the
+// reason kept for the caller to report, instead of playing on from a half-load.
+TEST(RunDemo, AModuleThePlayerRefusesEndsTheRunWithItsProblem) {
+  const std::filesystem::path broken =
+      std::filesystem::temp_directory_path() / "run_demo_broken_module.exe";
+  std::filesystem::copy_file(VELMORA_BINARY_DIR "/velmora.exe", broken,
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    std::fstream file(broken, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(kModuleOffset + 950);  // the song length
+    file.put(static_cast<char>(200));
+  }
+  Harness h("N", pc::kDefaultLowMemory, 600, broken.string());
+  EXPECT_EQ(RunDemo(h.machine, h.state), 1);
+  ASSERT_TRUE(h.state.player.module.problem);
+  EXPECT_EQ(h.state.player.module.problem->offset, 950u);
+  EXPECT_EQ(std::count(h.host.happenings.begin(), h.host.happenings.end(), "scene-start scene=1"),
+            0);
+  EXPECT_TRUE(pc::VgaTextMode(h.machine.GetVga()));
+  std::filesystem::remove(broken);
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ class AudioOutputTest : public ::testing::Test {
     }
     return true;
   }
-  // Feeds sound as the card makes it, 5 ms at a time, until the condition holds (two seconds at most).
+  // Feeds sound as the card makes it, 5 ms at a time, until the condition holds (two seconds at
+  // most).
   static bool FeedingUntil(AudioOutput& out, const std::function<bool()>& condition) {
     return Eventually([&] {
       Feed(out, 5);

@@ -56,8 +56,8 @@ class HeadlessRecorderTest : public ::testing::Test {
     retrace();
   }
 
-  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                               ("velmora_recorder_" + std::to_string(::getpid()));
+  std::filesystem::path dir_ =
+      std::filesystem::temp_directory_path() / ("velmora_recorder_" + std::to_string(::getpid()));
 };
 
 TEST_F(HeadlessRecorderTest, TheFrameLogFollowsTheSceneHappenings) {

@@ -19,8 +19,12 @@ class FakeAudio : public PlayPosition {
 class MasterClockTest : public ::testing::Test {
  protected:
   MasterClock MakeClock(const PlayPosition* audio) {
-    return MasterClock(audio, &stop_, [this] { return hostMicros_; },
-                       [this](uint64_t us) { hostMicros_ += us; ++sleeps_; });
+    return MasterClock(
+        audio, &stop_, [this] { return hostMicros_; },
+        [this](uint64_t us) {
+          hostMicros_ += us;
+          ++sleeps_;
+        });
   }
   uint64_t hostMicros_ = 5'000'000;
   int sleeps_ = 0;

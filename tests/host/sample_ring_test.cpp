@@ -21,7 +21,7 @@ TEST(SampleRing, KeepsOrderAcrossTheWrapAndRefusesWhatDoesNotFit) {
   SampleRing ring(5);
   EXPECT_EQ(ring.Push(Frames(0, 3).data(), 3), 3u);
   std::vector<int16_t> out(2 * 5);
-  EXPECT_EQ(ring.Pop(out.data(), 2), 2u);  // frames 0, 1 gone; 2 left
+  EXPECT_EQ(ring.Pop(out.data(), 2), 2u);            // frames 0, 1 gone; 2 left
   EXPECT_EQ(ring.Push(Frames(3, 6).data(), 6), 4u);  // room for 4: frames 3..6
   EXPECT_EQ(ring.Available(), 5u);
   EXPECT_EQ(ring.Pop(out.data(), 9), 5u);
@@ -48,7 +48,8 @@ TEST(SampleRing, OneProducerAndOneConsumerThreadSeeEveryFrameOnce) {
   std::thread producer([&ring] {
     for (int16_t next = 0; next < kFrames;) {
       const size_t n = std::min<size_t>(13, static_cast<size_t>(kFrames - next));
-      next = static_cast<int16_t>(next + static_cast<int16_t>(ring.Push(Frames(next, n).data(), n)));
+      next =
+          static_cast<int16_t>(next + static_cast<int16_t>(ring.Push(Frames(next, n).data(), n)));
     }
   });
   std::vector<int16_t> out(2 * 31);

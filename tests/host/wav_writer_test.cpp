@@ -31,10 +31,11 @@ WavContents ReadWav(const std::string& path) {
 
 class WavWriterTest : public ::testing::Test {
  protected:
-  std::string path_ = (std::filesystem::temp_directory_path() /
-                       ("velmora_wav_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav"))
-                          .string();
+  std::string path_ =
+      (std::filesystem::temp_directory_path() /
+       ("velmora_wav_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav"))
+          .string();
   void TearDown() override { std::filesystem::remove(path_); }
 };
 
@@ -66,7 +67,7 @@ TEST_F(WavWriterTest, FramesAtAnotherRateKeepTheirDuration) {
   w.Close();
   const WavContents got = ReadWav(path_);
   ASSERT_EQ(got.info.frames, 34300);
-  EXPECT_EQ(got.stereo[2 * 17140], 1000);   // the step lies at half a second
+  EXPECT_EQ(got.stereo[2 * 17140], 1000);  // the step lies at half a second
   EXPECT_EQ(got.stereo[2 * 17160], -1000);
 }
 

@@ -52,25 +52,64 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"YDown", Key(SDL_KEYDOWN, SDL_SCANCODE_Y), {0x15}, false, false, false, false},
         EventCase{"YUp", Key(SDL_KEYUP, SDL_SCANCODE_Y), {0x95}, false, false, false, false},
         EventCase{"NDown", Key(SDL_KEYDOWN, SDL_SCANCODE_N), {0x31}, false, false, false, false},
-        EventCase{"Digit8Down", Key(SDL_KEYDOWN, SDL_SCANCODE_8), {0x09}, false, false, false, false},
-        EventCase{"ShiftHeldY", Key(SDL_KEYDOWN, SDL_SCANCODE_Y, KMOD_LSHIFT), {0x15}, false, false, false, false},
+        EventCase{
+            "Digit8Down", Key(SDL_KEYDOWN, SDL_SCANCODE_8), {0x09}, false, false, false, false},
+        EventCase{"ShiftHeldY",
+                  Key(SDL_KEYDOWN, SDL_SCANCODE_Y, KMOD_LSHIFT),
+                  {0x15},
+                  false,
+                  false,
+                  false,
+                  false},
         // Held down: the typematic repeats the make code.
-        EventCase{"Repeat", Key(SDL_KEYDOWN, SDL_SCANCODE_1, KMOD_NONE, 1), {0x02}, false, false, false, false},
-        EventCase{"EnterDown", Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN), {0x1C}, false, false, false, false},
+        EventCase{"Repeat",
+                  Key(SDL_KEYDOWN, SDL_SCANCODE_1, KMOD_NONE, 1),
+                  {0x02},
+                  false,
+                  false,
+                  false,
+                  false},
+        EventCase{
+            "EnterDown", Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN), {0x1C}, false, false, false, false},
         // Keys of the extended block come after an E0h prefix.
-        EventCase{"UpDown", Key(SDL_KEYDOWN, SDL_SCANCODE_UP), {0xE0, 0x48}, false, false, false, false},
-        EventCase{"UpUp", Key(SDL_KEYUP, SDL_SCANCODE_UP), {0xE0, 0xC8}, false, false, false, false},
-        EventCase{"NoSuchKey", Key(SDL_KEYDOWN, SDL_SCANCODE_AUDIOPLAY), {}, false, false, false, false},
+        EventCase{
+            "UpDown", Key(SDL_KEYDOWN, SDL_SCANCODE_UP), {0xE0, 0x48}, false, false, false, false},
+        EventCase{
+            "UpUp", Key(SDL_KEYUP, SDL_SCANCODE_UP), {0xE0, 0xC8}, false, false, false, false},
+        EventCase{
+            "NoSuchKey", Key(SDL_KEYDOWN, SDL_SCANCODE_AUDIOPLAY), {}, false, false, false, false},
         // The window's own keys do not reach the PC.
         EventCase{"Escape", Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), {}, true, false, false, false},
         EventCase{"EscapeUp", Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE), {}, false, false, false, false},
         EventCase{"F11", Key(SDL_KEYDOWN, SDL_SCANCODE_F11), {}, false, true, false, false},
-        EventCase{"F11Repeat", Key(SDL_KEYDOWN, SDL_SCANCODE_F11, KMOD_NONE, 1), {}, false, false, false, false},
-        EventCase{"AltEnter", Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT), {}, false, true, false, false},
+        EventCase{"F11Repeat",
+                  Key(SDL_KEYDOWN, SDL_SCANCODE_F11, KMOD_NONE, 1),
+                  {},
+                  false,
+                  false,
+                  false,
+                  false},
+        EventCase{"AltEnter",
+                  Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT),
+                  {},
+                  false,
+                  true,
+                  false,
+                  false},
         EventCase{"F12", Key(SDL_KEYDOWN, SDL_SCANCODE_F12), {}, false, false, true, false},
         // Closing the window.
         EventCase{"Close", Window(SDL_WINDOWEVENT_CLOSE), {}, true, false, false, false},
-        EventCase{"Quit", [] { SDL_Event e{}; e.type = SDL_QUIT; return e; }(), {}, true, false, false, false},
+        EventCase{"Quit",
+                  [] {
+                    SDL_Event e{};
+                    e.type = SDL_QUIT;
+                    return e;
+                  }(),
+                  {},
+                  true,
+                  false,
+                  false,
+                  false},
         EventCase{"Resized", Window(SDL_WINDOWEVENT_SIZE_CHANGED), {}, false, false, false, true},
         EventCase{"Exposed", Window(SDL_WINDOWEVENT_EXPOSED), {}, false, false, false, true}),
     [](const ::testing::TestParamInfo<EventCase>& param) { return std::string(param.param.name); });

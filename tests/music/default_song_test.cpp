@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "default_show/asset_builder.h"
+#include "default_show/song_composer.h"
 #include "demo/run_demo.h"
 #include "music/module_loader.h"
 #include "pc/pc.h"
-#include "default_show/asset_builder.h"
-#include "default_show/song_composer.h"
 
 namespace velmora {
 namespace {
@@ -63,7 +63,8 @@ class DefaultSong : public ::testing::Test {
   static void SetUpTestSuite() {
     const std::vector<uint8_t> file = tools::BuildDefaultAssetFile();
     std::ofstream(Path(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
   }
   static void TearDownTestSuite() { std::filesystem::remove(Path()); }
   static std::string Path() {

@@ -122,11 +122,11 @@ TEST(GfDriver, UploadWritesEachByteAtItsAddressAndSwitchesBankAtEach64K) {
     std::vector<uint8_t> banks;
   };
   const Case cases[] = {
-      {2000, 65534, {0, 1}},            // bytes 2,000..67,533: one switch
-      {0x0FFF0, 16, {0}},               // ends exactly at the boundary: no switch
-      {0x0FFF0, 17, {0, 1}},            // one byte beyond it
-      {0x1FFFE, 0x20004, {1, 2, 3, 4}}, // several boundaries
-      {0x30000, 0, {3}},                // nothing to copy: only the set-up
+      {2000, 65534, {0, 1}},             // bytes 2,000..67,533: one switch
+      {0x0FFF0, 16, {0}},                // ends exactly at the boundary: no switch
+      {0x0FFF0, 17, {0, 1}},             // one byte beyond it
+      {0x1FFFE, 0x20004, {1, 2, 3, 4}},  // several boundaries
+      {0x30000, 0, {3}},                 // nothing to copy: only the set-up
   };
   for (const Case& c : cases) {
     FakeMachine m;
@@ -255,8 +255,8 @@ TEST(GfDriver, DrivesTheEmulatedCard) {
   GfWrite8(m, s, kGfVoiceControl, 0x00);
   const uint64_t frames = 34300;
   chip.AdvanceTo(frames * pc::kPitHz * 18 / pc::kGf1VoiceClockHz);
-  const uint16_t position = GfAddressFromRegisters(GfRead16(m, s, kGfReadCurrentHigh),
-                                                   GfRead16(m, s, kGfReadCurrentLow));
+  const uint16_t position =
+      GfAddressFromRegisters(GfRead16(m, s, kGfReadCurrentHigh), GfRead16(m, s, kGfReadCurrentLow));
   EXPECT_EQ(position, static_cast<uint16_t>(0x1F000 + frames * 249 / 1024));
 
   GfShutdown(m, s);

@@ -17,7 +17,7 @@ namespace {
 using musictest::TestModule;
 using musictest::TestSample;
 
-constexpr uint32_t kOffset = 777;  // the module's place in the file
+constexpr uint32_t kOffset = 777;      // the module's place in the file
 constexpr uint16_t kCardPort = 0x220;  // where the player looks for the card
 
 std::vector<uint8_t> Ramp(size_t n, uint8_t seed) {
@@ -59,7 +59,6 @@ class ModuleLoader : public ::testing::Test {
     PlayerStop(machine, run.player);
     return run;
   }
-
 };
 
 TEST_F(ModuleLoader, PatternCountComesFromAll128OrderEntries) {
@@ -74,19 +73,19 @@ TEST_F(ModuleLoader, PatternCountComesFromAll128OrderEntries) {
   EXPECT_EQ(run.player.module.SongLength, 1);
   EXPECT_EQ(run.player.module.OrderList[100], 2);
   // The samples follow the third pattern: the card holds sample 1's bytes.
-  EXPECT_TRUE(std::equal(module.samples[0].bytes.begin(), module.samples[0].bytes.end(),
-                         run.card.begin()));
+  EXPECT_TRUE(
+      std::equal(module.samples[0].bytes.begin(), module.samples[0].bytes.end(), run.card.begin()));
 }
 
 TEST_F(ModuleLoader, SamplesPackIntoCardMemoryAndLoopsAreCut) {
   TestModule module(14);
-  module.samples[0].bytes = Ramp(100, 1);                       // 1: at 0
-  module.samples[2].bytes = Ramp(250, 2);                       // 3: at 100 (2 is empty)
-  module.samples[2].loopStartWords = 50;                        //    loop 100 + 200
-  module.samples[2].loopLengthWords = 100;                      //    cut to 150
-  module.samples[3].bytes = Ramp(65534, 3);                     // 4: at 350
-  module.samples[3].loopStartWords = 3122;                      //    loop 6,244 + 59,290
-  module.samples[3].loopLengthWords = 29645;                    //    ends at the end: kept
+  module.samples[0].bytes = Ramp(100, 1);     // 1: at 0
+  module.samples[2].bytes = Ramp(250, 2);     // 3: at 100 (2 is empty)
+  module.samples[2].loopStartWords = 50;      //    loop 100 + 200
+  module.samples[2].loopLengthWords = 100;    //    cut to 150
+  module.samples[3].bytes = Ramp(65534, 3);   // 4: at 350
+  module.samples[3].loopStartWords = 3122;    //    loop 6,244 + 59,290
+  module.samples[3].loopLengthWords = 29645;  //    ends at the end: kept
   module.samples[3].volume = 64;
   module.samples[3].finetune = 0x0E;
   const Run run = Load(module, 1);
@@ -122,7 +121,8 @@ TEST_F(ModuleLoader, MusicOffReadsTheSameAndUploadsNothing) {
     EXPECT_EQ(on.reads[i].count, off.reads[i].count) << "read " << i;
   }
   for (size_t i = 0; i < 31; ++i) {
-    EXPECT_EQ(on.player.module.SampleTable[i].dramStart, off.player.module.SampleTable[i].dramStart);
+    EXPECT_EQ(on.player.module.SampleTable[i].dramStart,
+              off.player.module.SampleTable[i].dramStart);
   }
   EXPECT_EQ(on.player.module.SampleTable[5].dramStart, 3000u);
   EXPECT_TRUE(std::all_of(off.card.begin(), off.card.end(), [](uint8_t b) { return b == 0; }));
@@ -198,8 +198,9 @@ TEST(ModuleFile, AWholeFileMustHoldWhatItsHeaderPromises) {
       {whole.size() + 10, ""},
       {1000, "offset 1000: the file ends inside the 1084-byte module header"},
       {3000, "offset 3000: the file ends inside the pattern data (2 patterns end at offset 3132)"},
-      {whole.size() - 1, "offset 4131: the file ends inside the sample data (the samples end at "
-                         "offset 4132)"},
+      {whole.size() - 1,
+       "offset 4131: the file ends inside the sample data (the samples end at "
+       "offset 4132)"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> file = whole;
@@ -216,9 +217,21 @@ TEST(ModuleSignature, ChannelCounts) {
     std::optional<uint16_t> channels;
   };
   const Case cases[] = {
-      {"M.K.", 4}, {"M!K!", 4}, {"FLT4", 4}, {"4CHN", 4}, {"6CHN", 6}, {"8CHN", 8},
-      {"10CH", 10}, {"14CH", 14}, {"32CH", 32}, {"0CHN", std::nullopt}, {"00CH", std::nullopt},
-      {"FLT8", std::nullopt}, {"M.K!", std::nullopt}, {"xCHN", std::nullopt}, {"1xCH", std::nullopt},
+      {"M.K.", 4},
+      {"M!K!", 4},
+      {"FLT4", 4},
+      {"4CHN", 4},
+      {"6CHN", 6},
+      {"8CHN", 8},
+      {"10CH", 10},
+      {"14CH", 14},
+      {"32CH", 32},
+      {"0CHN", std::nullopt},
+      {"00CH", std::nullopt},
+      {"FLT8", std::nullopt},
+      {"M.K!", std::nullopt},
+      {"xCHN", std::nullopt},
+      {"1xCH", std::nullopt},
       {"\0\0\0\0", std::nullopt},
   };
   for (const Case& c : cases) {

@@ -11,9 +11,9 @@
 namespace velmora {
 namespace {
 
+using musictest::TestModule;
 using testing::FakeMachine;
 using testing::PortAccess;
-using musictest::TestModule;
 
 constexpr uint32_t kPatternAddress = 0x20000;
 
@@ -199,7 +199,6 @@ TEST_F(ReplayTiming, SyncFlagIsSeenByTheHookInTheInterruptThatRaisedIt) {
   EXPECT_EQ(machine_.happenings[3].channel, 13);
 }
 
-
 TEST_F(ReplayTiming, VoiceStagesRun4And5MsAfterEachTickOnlyWithMusic) {
   for (const uint8_t gus : {uint8_t{0}, uint8_t{1}}) {
     player_ = PlayerState{};
@@ -235,10 +234,9 @@ TEST_F(ReplayTiming, PlayerInitTakesTheTimerAndStopGivesItBack) {
   PlayerInit(machine_, player_);
   EXPECT_EQ(machine_.GetTimerVector(CpuMode::Protected).routine, &TimerInterruptEntry);
   EXPECT_EQ(machine_.GetTimerVector(CpuMode::Real).routine, &TimerInterruptEntry);
-  const std::vector<PortAccess> timerAt1000Hz = {
-      {PortAccess::Out8, 0x43, 0x36},
-      {PortAccess::Out8, 0x40, 0xA9},
-      {PortAccess::Out8, 0x40, 0x04}};
+  const std::vector<PortAccess> timerAt1000Hz = {{PortAccess::Out8, 0x43, 0x36},
+                                                 {PortAccess::Out8, 0x40, 0xA9},
+                                                 {PortAccess::Out8, 0x40, 0x04}};
   EXPECT_TRUE(std::equal(timerAt1000Hz.begin(), timerAt1000Hz.end(), machine_.log.end() - 3));
   EXPECT_TRUE(machine_.interruptsEnabled);
   machine_.log.clear();
@@ -247,12 +245,12 @@ TEST_F(ReplayTiming, PlayerInitTakesTheTimerAndStopGivesItBack) {
   EXPECT_EQ(machine_.GetTimerVector(CpuMode::Real), bios);
   // Silence on the card first (voice 0, register 09h = 4E20h), the card's reset last.
   EXPECT_EQ(machine_.log[0], (PortAccess{PortAccess::Out8, 0x342, 0}));
-  const std::vector<PortAccess> biosTimer = {
-      {PortAccess::Out8, 0x43, 0x36},
-      {PortAccess::Out8, 0x40, 0xFF},
-      {PortAccess::Out8, 0x40, 0xFF}};
-  EXPECT_NE(std::search(machine_.log.begin(), machine_.log.end(), biosTimer.begin(), biosTimer.end()),
-            machine_.log.end());
+  const std::vector<PortAccess> biosTimer = {{PortAccess::Out8, 0x43, 0x36},
+                                             {PortAccess::Out8, 0x40, 0xFF},
+                                             {PortAccess::Out8, 0x40, 0xFF}};
+  EXPECT_NE(
+      std::search(machine_.log.begin(), machine_.log.end(), biosTimer.begin(), biosTimer.end()),
+      machine_.log.end());
   EXPECT_EQ(machine_.log.back(), (PortAccess{PortAccess::Out8, 0x249, 0x80}));
 }
 

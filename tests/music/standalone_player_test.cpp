@@ -61,8 +61,7 @@ class StandalonePlayer : public ::testing::Test {
     Run run{};
     run.started = StartStandalonePlayer(machine, services, *player, settings);
     run.hooksAtStart = hooks;
-    run.activeVoices =
-        pc::Gf1ActiveVoiceCount(machine.GetGf1().State().global.activeVoices);
+    run.activeVoices = pc::Gf1ActiveVoiceCount(machine.GetGf1().State().global.activeVoices);
     machine.RunUntil(machine.Now() + pc::kPitHz / 20);
     machine.Idle();
     run.hooksAfter = hooks;

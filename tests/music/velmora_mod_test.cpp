@@ -46,7 +46,8 @@ TestModule SineSong() {
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // The left channel of a 16-bit stereo WAV file, from its "data" chunk.
@@ -84,7 +85,8 @@ double Pitch(const std::vector<int16_t>& samples, uint32_t rate, double from, do
       ++count;
     }
   }
-  return count < 2 ? 0.0 : static_cast<double>(count - 1) * rate / static_cast<double>(last - first);
+  return count < 2 ? 0.0
+                   : static_cast<double>(count - 1) * rate / static_cast<double>(last - first);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -123,10 +125,12 @@ TEST_F(VelmoraMod, RendersAnMkModuleOnceThroughAtTheRightPitch) {
 
   const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "sine.trace"));
   ASSERT_EQ(trace.size(), 128u);
-  EXPECT_EQ(trace[0], "ms=21 order=0 row=0 c0=428,1,63,0,00 c1=0,0,0,0,00 c2=0,0,0,0,00 "
-                      "c3=0,0,0,0,00");
-  EXPECT_EQ(trace[74], "ms=8901 order=1 row=10 c0=214,1,63,0,00 c1=0,0,0,0,00 c2=0,0,0,7,00 "
-                       "c3=0,0,0,0,00");
+  EXPECT_EQ(trace[0],
+            "ms=21 order=0 row=0 c0=428,1,63,0,00 c1=0,0,0,0,00 c2=0,0,0,0,00 "
+            "c3=0,0,0,0,00");
+  EXPECT_EQ(trace[74],
+            "ms=8901 order=1 row=10 c0=214,1,63,0,00 c1=0,0,0,0,00 c2=0,0,0,7,00 "
+            "c3=0,0,0,0,00");
   EXPECT_EQ(trace[127].substr(0, 24), "ms=15261 order=1 row=63 ");
 }
 
@@ -147,7 +151,8 @@ TEST_F(VelmoraMod, ChannelCountFromTheSignatureOrTheOption) {
   WriteBytes(dir_ / "six.mod", six.Encode());
   ProgramRun run = Mod((dir_ / "six.mod") + " --seconds 0.05 --trace " + (dir_ / "six.trace"));
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(testing::ReadWholeFile(dir_ / "six.trace").find(" c5=0,0,17,C,11\n"), std::string::npos);
+  EXPECT_NE(testing::ReadWholeFile(dir_ / "six.trace").find(" c5=0,0,17,C,11\n"),
+            std::string::npos);
 
   six.signature = "ABCD";
   WriteBytes(dir_ / "odd.mod", six.Encode());
@@ -220,9 +225,12 @@ TEST_F(VelmoraMod, BadOptionsAreRefusedWithOneLine) {
     std::string names;  // what the line must name
   };
   const Case cases[] = {
-      {mod + " --channels 0", "--channels"},  {mod + " --channels 33", "--channels"},
-      {mod + " --channels six", "--channels"}, {mod + " --seconds -1", "--seconds"},
-      {mod + " --bogus", "--bogus"},           {"", "FILE"},
+      {mod + " --channels 0", "--channels"},
+      {mod + " --channels 33", "--channels"},
+      {mod + " --channels six", "--channels"},
+      {mod + " --seconds -1", "--seconds"},
+      {mod + " --bogus", "--bogus"},
+      {"", "FILE"},
       {mod + " --wav", "--wav"},
   };
   for (const Case& c : cases) {
@@ -274,9 +282,8 @@ TEST_F(VelmoraMod, WithoutFilesItPlaysLiveAndWithoutADeviceSilentlyInRealTime) {
   WriteBytes(mod, SineSong().Encode());
   for (const char* driver : {"dummy", "no-such-driver"}) {
     const auto start = std::chrono::steady_clock::now();
-    const ProgramRun run =
-        RunProgram(std::string("SDL_AUDIODRIVER=") + driver + " " + VELMORA_MOD_EXE + " " + mod +
-                   " --seconds 1");
+    const ProgramRun run = RunProgram(std::string("SDL_AUDIODRIVER=") + driver + " " +
+                                      VELMORA_MOD_EXE + " " + mod + " --seconds 1");
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.status, 0) << driver << ": " << run.output;

@@ -126,9 +126,9 @@ class VoiceStages : public ::testing::Test {
 TEST_F(VoiceStages, SampleNumberWithoutNoteMovesTheVoiceIntoTheNewSample) {
   struct Case {
     const char* name;
-    uint32_t voiceAt;      // card address of voice 1 when the stages run
+    uint32_t voiceAt;  // card address of voice 1 when the stages run
     uint16_t sampleOffset;
-    uint32_t expectedAt;   // where the voice goes on in sample 2
+    uint32_t expectedAt;  // where the voice goes on in sample 2
   };
   const Case cases[] = {
       {"same distance from the start", 300, 0, 1000 + 300},
@@ -183,7 +183,7 @@ TEST_F(VoiceStages, OtherChangesOfOneTick) {
     std::function<void(ChannelRecord&)> setUp;  // voice 1's record after the row
     std::function<void(Expected&)> fade;        // voice 1's part of each stage
     std::function<void(Expected&)> update;
-    std::function<void(Expected&)> start;       // second pass, after "select voice 1"
+    std::function<void(Expected&)> start;  // second pass, after "select voice 1"
   };
   const Case cases[] = {
       {"a sample number naming the playing sample only resets the volume",

@@ -5,8 +5,8 @@
 #include <numbers>
 #include <vector>
 
-#include "pc/gf1_chip.h"
 #include "gf1_test_support.h"
+#include "pc/gf1_chip.h"
 
 namespace pc {
 namespace {
@@ -33,7 +33,9 @@ class Gf1ChipTest : public ::testing::Test {
   CollectingSink sink_;
 };
 
-std::vector<uint8_t> Filled(size_t count, uint8_t value) { return std::vector<uint8_t>(count, value); }
+std::vector<uint8_t> Filled(size_t count, uint8_t value) {
+  return std::vector<uint8_t>(count, value);
+}
 
 TEST(Gf1ChipPorts, ClaimsTheCardsPortsAtItsOwnBaseOnly) {
   const Gf1Chip chip(0x240);
@@ -155,7 +157,7 @@ TEST_F(Gf1ChipTest, LoopedCycleHasTheFundamentalOfItsFrequencyValue) {
 TEST_F(Gf1ChipTest, SampleWithoutLoopStopsAtItsEndWithTheStoppedBit) {
   ports_.PowerUp();
   ports_.Poke(0x5000, Filled(100, 0x40));
-  ports_.Poke(0x5000 + 100, Filled(100, 0x7F));  // beyond the end: must not be heard
+  ports_.Poke(0x5000 + 100, Filled(100, 0x7F));         // beyond the end: must not be heard
   ports_.Play(0, 0x5000, 0x5000 + 100, 1024, kRun, 0);  // one byte per frame
   ports_.Select(0);
   RunFrames(99);
@@ -175,7 +177,7 @@ TEST_F(Gf1ChipTest, LoopJumpsBackKeepingTheOvershoot) {
   ports_.PowerUp();
   ports_.Play(0, 0x100, 0x100 + 10, 3 * 1024 + 512, kRunLooped);  // 3.5 bytes per frame
   ports_.Select(0);
-  RunFrames(3);  // 10.5 bytes on: 0.5 past the end
+  RunFrames(3);                                // 10.5 bytes on: 0.5 past the end
   EXPECT_EQ(ports_.R16(0x8B) & 0x1FF, 0x100);  // half a byte of fraction kept
   EXPECT_EQ(ports_.Position(), 0x100u);
   RunFrames(6);  // 21 bytes: 1 byte past the second turn
@@ -215,11 +217,11 @@ TEST_F(Gf1ChipTest, VolumeRampTakesTheTimeTheModelPredicts) {
     uint32_t frames;
   };
   const Case cases[] = {
-      {0x3F, 0x0E00, 0xFFF0, 62},           // (FF0h - 0E0h) / 63 = 61.2: 62 steps
-      {0x7F, 0x0E00, 0xFFF0, 62 * 8},       // every 8 frames
-      {0xBF, 0xF000, 0x8000, 29 * 64},      // down 700h levels: 1792 / 63 = 28.4, every 64
-      {0x01, 0xC000, 0xC400, 64},           // 40h levels by 1
-      {0x3F, 0xF000, 0xF000, 1},            // equal bounds: lands on them at once
+      {0x3F, 0x0E00, 0xFFF0, 62},       // (FF0h - 0E0h) / 63 = 61.2: 62 steps
+      {0x7F, 0x0E00, 0xFFF0, 62 * 8},   // every 8 frames
+      {0xBF, 0xF000, 0x8000, 29 * 64},  // down 700h levels: 1792 / 63 = 28.4, every 64
+      {0x01, 0xC000, 0xC400, 64},       // 40h levels by 1
+      {0x3F, 0xF000, 0xF000, 1},        // equal bounds: lands on them at once
   };
   for (const Case& c : cases) {
     Gf1Chip chip(kBase);
@@ -262,8 +264,8 @@ TEST_F(Gf1ChipTest, PanEndsAreHeardOnOneSideOnly) {
     uint8_t pan;
     bool left, right;
   };
-  for (Case c : {Case{0, true, false}, Case{15, false, true}, Case{7, true, true},
-                 Case{8, true, true}}) {
+  for (Case c :
+       {Case{0, true, false}, Case{15, false, true}, Case{7, true, true}, Case{8, true, true}}) {
     Gf1Chip chip(kBase);
     CollectingSink sink;
     chip.SetSink(&sink);

@@ -24,8 +24,7 @@ std::vector<uint8_t> RandomMemory(uint32_t seed) {
 }
 
 struct Sums {
-  explicit Sums(uint32_t frames, int32_t start)
-      : left(frames, start), right(frames, -start) {}
+  explicit Sums(uint32_t frames, int32_t start) : left(frames, start), right(frames, -start) {}
   std::vector<int32_t> left;
   std::vector<int32_t> right;
   Gf1Sums View() { return {left.data(), right.data()}; }
@@ -53,15 +52,15 @@ TEST(Gf1MixRun, WideGivesTheSameBitsForEdgeCases) {
     uint32_t position, step, left, right, frames;
   };
   const Case cases[] = {
-      {0, 1024, 65535, 65535, 512},          // full-scale bytes at the largest gain
-      {0, 1, 65408, 1, 512},                 // crawling, odd gains
-      {0, 0, 40000, 0, 100},                 // standing still, one side silent
-      {5 << 10 | 1023, 2048, 2, 3, 512},     // the largest wide step
-      {63 << 10 | 1023, 2048, 2, 3, 512},    // ... from the end of a window's first half
-      {5 << 10, 2049, 32768, 32767, 300},    // just beyond it: frame by frame
-      {63 << 10, 1000, 100, 65535, 33},      // starting at the end of a window half
-      {127 << 10 | 512, 3000, 65535, 0, 31}, // a partial pass only
-      {((kGf1MemorySize - 300) << 10), 1024, 5000, 5000, 290},  // near the top of memory
+      {0, 1024, 65535, 65535, 512},           // full-scale bytes at the largest gain
+      {0, 1, 65408, 1, 512},                  // crawling, odd gains
+      {0, 0, 40000, 0, 100},                  // standing still, one side silent
+      {5 << 10 | 1023, 2048, 2, 3, 512},      // the largest wide step
+      {63 << 10 | 1023, 2048, 2, 3, 512},     // ... from the end of a window's first half
+      {5 << 10, 2049, 32768, 32767, 300},     // just beyond it: frame by frame
+      {63 << 10, 1000, 100, 65535, 33},       // starting at the end of a window half
+      {127 << 10 | 512, 3000, 65535, 0, 31},  // a partial pass only
+      {((kGf1MemorySize - 300) << 10), 1024, 5000, 5000, 290},   // near the top of memory
       {((kGf1MemorySize - 2) << 10) | 700, 300, 5000, 5000, 5},  // b wraps to address 0
   };
   for (const Case& c : cases) {

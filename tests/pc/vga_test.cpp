@@ -3,9 +3,9 @@
 #include <random>
 #include <vector>
 
-#include "services/machine_services.h"
 #include "pc/pc.h"
 #include "pc/vga.h"
+#include "services/machine_services.h"
 
 namespace pc {
 namespace {
@@ -44,7 +44,8 @@ TEST(Vga, PaletteWritesStepTheIndexAfterEachBlue) {
   velmora::SetPalette(machine, palette);
   EXPECT_EQ(machine.GetVga().dac[3 * 200 + 1], (3 * 200 + 1) % 64);
   machine.Out8(0x3C8, 255);
-  for (const int v : {1, 2, 3, 4, 5, 6}) machine.Out8(0x3C9, static_cast<uint8_t>(v));  // wraps to colour 0
+  for (const int v : {1, 2, 3, 4, 5, 6})
+    machine.Out8(0x3C9, static_cast<uint8_t>(v));  // wraps to colour 0
   EXPECT_EQ(machine.GetVga().dac[255 * 3 + 2], 3);
   EXPECT_EQ(machine.GetVga().dac[0], 4);
 }
@@ -152,7 +153,8 @@ TEST_P(CrtcLayoutTest, PresenterFollowsTheRegisters) {
   for (auto [index, value] : c.crtc) SetCrtc(machine, index, value);
   Vga vga = machine.GetVga();
   for (uint32_t plane = 0; plane < 4; ++plane) {
-    for (uint32_t a = 0; a < kPlaneSize; ++a) vga.planes[plane][a] = static_cast<uint8_t>(a * 5 + plane + (a >> 8));
+    for (uint32_t a = 0; a < kPlaneSize; ++a)
+      vga.planes[plane][a] = static_cast<uint8_t>(a * 5 + plane + (a >> 8));
   }
   ShownImage image;
   PresentVga(vga, BuiltinVgaFont(), image);
@@ -161,7 +163,8 @@ TEST_P(CrtcLayoutTest, PresenterFollowsTheRegisters) {
   EXPECT_STREQ(image.mode, c.mode);
   for (uint32_t y = 0; y < c.height; ++y) {
     for (uint32_t x = 0; x < 320; ++x) {
-      ASSERT_EQ(image.pixels[y * 320 + x], vga.planes[x & 3][c.address(x, y)]) << "x=" << x << " y=" << y;
+      ASSERT_EQ(image.pixels[y * 320 + x], vga.planes[x & 3][c.address(x, y)])
+          << "x=" << x << " y=" << y;
     }
   }
 }
@@ -169,25 +172,50 @@ TEST_P(CrtcLayoutTest, PresenterFollowsTheRegisters) {
 INSTANTIATE_TEST_SUITE_P(
     Registers, CrtcLayoutTest,
     ::testing::Values(
-        CrtcCase{"as_set_up", {}, 400, "320x400", [](uint32_t x, uint32_t y) { return 80 * y + x / 4; }},
-        CrtcCase{"start_address_one_row_on", {{0x0C, 0x00}, {0x0D, 0x50}}, 400, "320x400",
+        CrtcCase{
+            "as_set_up", {}, 400, "320x400", [](uint32_t x, uint32_t y) { return 80 * y + x / 4; }},
+        CrtcCase{"start_address_one_row_on",
+                 {{0x0C, 0x00}, {0x0D, 0x50}},
+                 400,
+                 "320x400",
                  [](uint32_t x, uint32_t y) { return 80 * (y + 1) + x / 4; }},
-        CrtcCase{"start_address_high_byte_wraps_the_plane", {{0x0C, 0xFF}, {0x0D, 0x00}}, 400, "320x400",
+        CrtcCase{"start_address_high_byte_wraps_the_plane",
+                 {{0x0C, 0xFF}, {0x0D, 0x00}},
+                 400,
+                 "320x400",
                  [](uint32_t x, uint32_t y) { return (0xFF00 + 80 * y + x / 4) & 0xFFFF; }},
-        CrtcCase{"each_row_scanned_twice", {{0x09, 0x01}}, 200, "320x200",
+        CrtcCase{"each_row_scanned_twice",
+                 {{0x09, 0x01}},
+                 200,
+                 "320x200",
                  [](uint32_t x, uint32_t y) { return 80 * y + x / 4; }},
-        CrtcCase{"double_scan_bit", {{0x09, 0x80}}, 200, "320x200",
+        CrtcCase{"double_scan_bit",
+                 {{0x09, 0x80}},
+                 200,
+                 "320x200",
                  [](uint32_t x, uint32_t y) { return 80 * y + x / 4; }},
-        CrtcCase{"wider_offset", {{0x13, 0x50}}, 400, "320x400",
+        CrtcCase{"wider_offset",
+                 {{0x13, 0x50}},
+                 400,
+                 "320x400",
                  [](uint32_t x, uint32_t y) { return (160 * y + x / 4) & 0xFFFF; }},
-        CrtcCase{"doubleword_addressing", {{0x14, 0x40}}, 400, "320x400",
+        CrtcCase{"doubleword_addressing",
+                 {{0x14, 0x40}},
+                 400,
+                 "320x400",
                  [](uint32_t x, uint32_t y) { return ((80 * y + x / 4) * 4) & 0xFFFF; }},
-        CrtcCase{"word_mode", {{0x17, 0xA3}}, 400, "320x400",
+        CrtcCase{"word_mode",
+                 {{0x17, 0xA3}},
+                 400,
+                 "320x400",
                  [](uint32_t x, uint32_t y) {
                    const uint32_t counter = 80 * y + x / 4;
                    return ((counter << 1) | ((counter >> 15) & 1)) & 0xFFFF;
                  }},
-        CrtcCase{"count_by_two", {{0x17, 0xEB}}, 400, "320x400",
+        CrtcCase{"count_by_two",
+                 {{0x17, 0xEB}},
+                 400,
+                 "320x400",
                  [](uint32_t x, uint32_t y) { return 80 * y + x / 8; }}),
     [](const auto& test) { return std::string(test.param.what); });
 
@@ -241,7 +269,8 @@ TEST(Vga, TextModeShowsPrintedCharactersInTheFont) {
     for (uint32_t x = 0; x < 9; ++x) lit += image.pixels[y * 720 + x] == 7;
   }
   uint32_t expected = 0;
-  for (uint32_t y = 0; y < 16; ++y) expected += static_cast<uint32_t>(__builtin_popcount(font.rows['A' * 16 + y]));
+  for (uint32_t y = 0; y < 16; ++y)
+    expected += static_cast<uint32_t>(__builtin_popcount(font.rows['A' * 16 + y]));
   EXPECT_EQ(lit, expected);
   EXPECT_GT(lit, 0u);
 }
@@ -255,7 +284,8 @@ TEST(VgaChain4, ScreenWritesLandWhereChainFourPutsThem) {
   struct Case {
     uint32_t offset, count;
   };
-  std::vector<Case> cases = {{0, 64000}, {1, 64000}, {3, 200}, {0, 67}, {0, 66}, {62, 300},
+  std::vector<Case> cases = {{0, 64000},        {1, 64000}, {3, 200},
+                             {0, 67},           {0, 66},    {62, 300},
                              {65536 - 70, 200}, {65535, 5}, {65536 - 64 - 3, 140}};
   for (int i = 0; i < 200; ++i) cases.push_back({random() % 65536u, random() % 700u});
   Vga vga;

@@ -42,7 +42,8 @@ TEST(SortKeys, SortsAnyKeysAndKeepsPairs) {
     std::vector<int16_t> keys(n);
     std::vector<uint16_t> order(n);
     for (std::size_t i = 0; i < n; ++i) {
-      keys[i] = static_cast<int16_t>(static_cast<int>(random() % static_cast<unsigned>(spread)) - spread / 2);
+      keys[i] = static_cast<int16_t>(static_cast<int>(random() % static_cast<unsigned>(spread)) -
+                                     spread / 2);
       order[i] = static_cast<uint16_t>(18 * i);
     }
     const auto original = keys;
@@ -68,7 +69,10 @@ TEST(FaceVisible, CullingRules) {
       {"counter-clockwise on screen", {{{10, 10}, {10, 20}, {20, 10}}}, far, true},
       {"clockwise", {{{10, 10}, {20, 10}, {10, 20}}}, far, false},
       {"edge-on", {{{10, 10}, {20, 20}, {30, 30}}}, far, false},
-      {"all below the frame, spanning it across", {{{-500, 200}, {-500, 300}, {900, 200}}}, far, false},
+      {"all below the frame, spanning it across",
+       {{{-500, 200}, {-500, 300}, {900, 200}}},
+       far,
+       false},
       {"Y -5, 10, 250", {{{10, -5}, {10, 250}, {20, 10}}}, far, true},
       {"all above", {{{10, -30}, {10, -20}, {20, -30}}}, far, false},
       {"all left", {{{-30, 10}, {-30, 20}, {-20, 10}}}, far, false},

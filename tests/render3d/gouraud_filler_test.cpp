@@ -24,7 +24,8 @@ TEST(FillGouraud, GradientOfOne) {
   const GuardedFrame frame = Fill({{{0, 0}, {20, 10}, {0, 20}}}, {10, 30, 10});
   for (int r = 0; r <= 20; ++r) {
     ASSERT_EQ(frame.Span(r, kBackground), PointedColumns(r)) << r;
-    for (int x = 0; x <= PointedColumns(r).second; ++x) EXPECT_EQ(frame.at(x, r), 10 + x) << x << "," << r;
+    for (int x = 0; x <= PointedColumns(r).second; ++x)
+      EXPECT_EQ(frame.at(x, r), 10 + x) << x << "," << r;
   }
   EXPECT_FALSE(frame.Span(21, kBackground));
 }
@@ -65,7 +66,8 @@ TEST(FillGouraud, ZeroWidthMeansNoGradient) {
   for (int r = 0; r <= 20; ++r) {
     const auto span = frame.Span(r, kBackground);
     ASSERT_TRUE(span) << r;
-    for (int x = span->first; x <= span->second; ++x) EXPECT_EQ(frame.at(x, r), 5 * r) << x << "," << r;
+    for (int x = span->first; x <= span->second; ++x)
+      EXPECT_EQ(frame.at(x, r), 5 * r) << x << "," << r;
   }
 }
 

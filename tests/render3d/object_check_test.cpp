@@ -24,7 +24,8 @@ TEST(CheckObject, NamesTheFaceAndOffsetOfABadReference) {
       {"vertex past the array", 64 + 18 * 0 + 4, 48,
        "offset 1064: face 0: vertex 2 reference 48 points past the vertex array (8 records)"},
       {"face normal past the array", 64 + 18 * 11 + 6, 72,
-       "offset 1262: face 11: face normal reference 72 points past the face normal array (12 records)"},
+       "offset 1262: face 11: face normal reference 72 points past the face normal array (12 "
+       "records)"},
       {"vertex normal odd", 64 + 18 * 3 + 12, 3,
        "offset 1118: face 3: vertex normal 2 reference 3 is not a multiple of 6"},
       {"vertex normal past", 64 + 18 * 3 + 8, 0xFFFE,
@@ -57,9 +58,8 @@ TEST(CheckObject, ShortBlocks) {
   const auto cube = testing::MakeCube(100);
   for (std::size_t size : {std::size_t{0}, std::size_t{10}, std::size_t{63}}) {
     auto copy = std::make_unique<uint8_t[]>(size + 1);
-    EXPECT_EQ(CheckObject({copy.get(), size}),
-              "offset 0: object block is " + std::to_string(size) +
-                  " bytes, shorter than its 64-byte header");
+    EXPECT_EQ(CheckObject({copy.get(), size}), "offset 0: object block is " + std::to_string(size) +
+                                                   " bytes, shorter than its 64-byte header");
     EXPECT_FALSE(ObjectFits({copy.get(), size}));
   }
   for (std::size_t size = 64; size < cube.size(); size += 37) {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "render3d/renderer.h"
-#include "test_frame.h"
 #include "support/test_objects.h"
+#include "test_frame.h"
 
 namespace velmora {
 namespace {
@@ -27,10 +27,10 @@ struct View {
 
 TEST(PinnedPictures, CubeInEveryModeAndView) {
   const View views[] = {
-      {{100, 200, 300}, {0, 0, 0}, 1500},     // whole, in the middle
+      {{100, 200, 300}, {0, 0, 0}, 1500},      // whole, in the middle
       {{256, 40, 900}, {-700, 300, 0}, 1200},  // over the left and bottom edges
-      {{17, 513, 1000}, {0, 0, 0}, 700},      // nearer than the cube's corners: faces dropped
-      {{800, 10, 64}, {0, -1100, 0}, 2500},   // cut by the top edge
+      {{17, 513, 1000}, {0, 0, 0}, 700},       // nearer than the cube's corners: faces dropped
+      {{800, 10, 64}, {0, -1100, 0}, 2500},    // cut by the top edge
   };
   const uint32_t expected[4][5] = {
       {0x168FFCA7, 0xEB80E3C9, 0xF1DEA95E, 0x8145E087, 0x25DDAB25},
@@ -59,7 +59,8 @@ TEST(PinnedPictures, CubeInEveryModeAndView) {
       int drawn = 0;
       for (std::size_t i = 0; i < kFrameSize; ++i) drawn += frame.target()[i] != 250;
       EXPECT_GT(drawn, 1000) << "view " << v << " shading " << shading;
-      EXPECT_EQ(hash, expected[v][shading]) << "view " << v << " shading " << shading << " drawn " << drawn;
+      EXPECT_EQ(hash, expected[v][shading])
+          << "view " << v << " shading " << shading << " drawn " << drawn;
     }
   }
 }

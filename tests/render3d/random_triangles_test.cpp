@@ -10,8 +10,8 @@
 #include "render3d/flat_filler.h"
 #include "render3d/gouraud_filler.h"
 #include "render3d/texture_filler.h"
-#include "test_frame.h"
 #include "support/test_objects.h"
+#include "test_frame.h"
 
 namespace velmora {
 namespace {
@@ -24,8 +24,8 @@ class RandomCorners {
 
   int16_t Coordinate(int kind) {
     switch (kind) {
-      case 0: return Uniform(-40, 360);       // on and around the frame
-      case 1: return Uniform(-2000, 2000);    // far off
+      case 0: return Uniform(-40, 360);        // on and around the frame
+      case 1: return Uniform(-2000, 2000);     // far off
       default: return Uniform(-32768, 32767);  // anything
     }
   }
@@ -85,8 +85,10 @@ TEST(RandomTriangles, RandomObjectsNeverWriteOutsideTheFrame) {
     params.target = frame.target();
     params.mapTexture = params.envTexture = texture.data();
     for (int draw = 0; draw < 10; ++draw) {
-      params.objectAngles = {random.Uniform(0, 1023), random.Uniform(0, 1023), random.Uniform(0, 1023)};
-      params.lightAngles = {random.Uniform(0, 1023), random.Uniform(0, 1023), random.Uniform(0, 1023)};
+      params.objectAngles = {random.Uniform(0, 1023), random.Uniform(0, 1023),
+                             random.Uniform(0, 1023)};
+      params.lightAngles = {random.Uniform(0, 1023), random.Uniform(0, 1023),
+                            random.Uniform(0, 1023)};
       params.offset = {random.Coordinate(kind), random.Coordinate(kind), random.Coordinate(kind)};
       SetObjectDistance(block, random.Uniform(-2000, 8000));
       SetObjectShading(block, static_cast<int16_t>(draw % 6));

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "test_frame.h"
 #include "support/test_objects.h"
+#include "test_frame.h"
 
 namespace velmora {
 namespace {
@@ -29,11 +29,10 @@ class RenderObjectTest : public ::testing::Test {
     for (std::size_t i = 0; i < kFrameSize; ++i) n += frame_.target()[i] != background;
     return n;
   }
-  std::vector<uint8_t> Pixels() const {
-    return {frame_.target(), frame_.target() + kFrameSize};
-  }
+  std::vector<uint8_t> Pixels() const { return {frame_.target(), frame_.target() + kFrameSize}; }
 
-  std::vector<uint8_t> texture_ = testing::MakeTexture([](int u, int v) { return (u / 16 + v / 16) % 2 ? 40 : 200; });
+  std::vector<uint8_t> texture_ =
+      testing::MakeTexture([](int u, int v) { return (u / 16 + v / 16) % 2 ? 40 : 200; });
   std::unique_ptr<RendererState> state_;
   GuardedFrame frame_;
   RenderParams params_;

@@ -16,17 +16,14 @@ class GuardedFrame {
   static constexpr std::size_t kGuard = 4096;
   static constexpr uint8_t kGuardByte = 0xA5;
 
-  explicit GuardedFrame(uint8_t background = 0)
-      : bytes_(kGuard + kFrameSize + kGuard, kGuardByte) {
+  explicit GuardedFrame(uint8_t background = 0) : bytes_(kGuard + kFrameSize + kGuard, kGuardByte) {
     Clear(background);
   }
 
   uint8_t* target() { return bytes_.data() + kGuard; }
   const uint8_t* target() const { return bytes_.data() + kGuard; }
   uint8_t at(int x, int y) const { return target()[320 * y + x]; }
-  void Clear(uint8_t background) {
-    std::fill(target(), target() + kFrameSize, background);
-  }
+  void Clear(uint8_t background) { std::fill(target(), target() + kFrameSize, background); }
 
   bool GuardsIntact() const {
     for (std::size_t i = 0; i < kGuard; ++i) {
@@ -37,7 +34,8 @@ class GuardedFrame {
 
   // The first and last column of row y that differ from `background`, or
   // nothing when the row is untouched. Also says whether the run is gapless.
-  std::optional<std::pair<int, int>> Span(int y, uint8_t background, bool* gapless = nullptr) const {
+  std::optional<std::pair<int, int>> Span(int y, uint8_t background,
+                                          bool* gapless = nullptr) const {
     int first = -1, last = -1, count = 0;
     for (int x = 0; x < 320; ++x) {
       if (at(x, y) != background) {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "test_frame.h"
 #include "support/test_objects.h"
+#include "test_frame.h"
 
 namespace velmora {
 namespace {

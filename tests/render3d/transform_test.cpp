@@ -38,12 +38,11 @@ TEST(BuildMatrix, FollowsTheRotationProduct) {
       for (int c = 0; c < 1024; c += 43) {
         const double sa = std::sin(a * k), ca = std::cos(a * k), sb = std::sin(b * k),
                      cb = std::cos(b * k), sc = std::sin(c * k), cc = std::cos(c * k);
-        const double expect[3][3] = {
-            {cc * cb, -sc * ca - cc * sb * sa, sc * sa - cc * sb * ca},
-            {sc * cb, cc * ca - sc * sb * sa, -cc * sa - sc * sb * ca},
-            {sb, cb * sa, cb * ca}};
-        const Matrix8 m = BuildMatrix({static_cast<int16_t>(a), static_cast<int16_t>(b),
-                                       static_cast<int16_t>(c)});
+        const double expect[3][3] = {{cc * cb, -sc * ca - cc * sb * sa, sc * sa - cc * sb * ca},
+                                     {sc * cb, cc * ca - sc * sb * sa, -cc * sa - sc * sb * ca},
+                                     {sb, cb * sa, cb * ca}};
+        const Matrix8 m = BuildMatrix(
+            {static_cast<int16_t>(a), static_cast<int16_t>(b), static_cast<int16_t>(c)});
         for (int i = 0; i < 3; ++i) {
           for (int j = 0; j < 3; ++j) {
             EXPECT_NEAR(m.m[i][j], 256 * expect[i][j], 4.0) << a << " " << b << " " << c;
@@ -139,7 +138,8 @@ TEST(Intensity, FlatAndGouraudRules) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FlatColour(c.normal, light, 0), c.flat) << ::testing::PrintToString(c.normal);
-    EXPECT_EQ(GouraudIntensity(LightDot(c.normal, light), 0), c.gouraud) << ::testing::PrintToString(c.normal);
+    EXPECT_EQ(GouraudIntensity(LightDot(c.normal, light), 0), c.gouraud)
+        << ::testing::PrintToString(c.normal);
   }
   // The base colour is added modulo 256.
   EXPECT_EQ(FlatColour({0, 0, -4096}, light, 200), 8);

@@ -39,17 +39,16 @@ TEST_P(ReliefColourTest, FallsOffFromWhereSlopeMatchesDistance) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReliefColourTest,
-    ::testing::Values(ColourCase{0, 0, 0, 0, 252},       // flat, under the light
-                      ColourCase{1, 0, 0, 0, 250},       // 126 * 127 / 64
-                      ColourCase{64, 0, 0, 0, 125},      // 63 * 127 / 64
-                      ColourCase{-64, 0, 0, 0, 125},
-                      ColourCase{126, 0, 0, 0, 1},
-                      ColourCase{127, 0, 0, 0, 0},       // 127 pixels away: dark
+    ::testing::Values(ColourCase{0, 0, 0, 0, 252},   // flat, under the light
+                      ColourCase{1, 0, 0, 0, 250},   // 126 * 127 / 64
+                      ColourCase{64, 0, 0, 0, 125},  // 63 * 127 / 64
+                      ColourCase{-64, 0, 0, 0, 125}, ColourCase{126, 0, 0, 0, 1},
+                      ColourCase{127, 0, 0, 0, 0},  // 127 pixels away: dark
                       ColourCase{0, -127, 0, 0, 0},
-                      ColourCase{200, 0, 0, 0, 0},       // clamped, not negative
-                      ColourCase{10, 10, 0, 0, 213},     // 117 * 117 / 64, the product of both
-                      ColourCase{5, -3, 5, -3, 252},     // a slope moves the highlight
-                      ColourCase{0, 0, 255, 0, 0},       // steepest step, far from the light
+                      ColourCase{200, 0, 0, 0, 0},        // clamped, not negative
+                      ColourCase{10, 10, 0, 0, 213},      // 117 * 117 / 64, the product of both
+                      ColourCase{5, -3, 5, -3, 252},      // a slope moves the highlight
+                      ColourCase{0, 0, 255, 0, 0},        // steepest step, far from the light
                       ColourCase{-249, 0, -255, 0, 240},  // 121 * 127 / 64
                       ColourCase{0, 0, -127, 127, 0}));
 
@@ -82,7 +81,8 @@ pc::ShownImage Present(const pc::Pc& machine) {
 
 // Relief pixel (x, y) as the monitor shows it, or where no relief pixel is
 // drawn, colour 0.
-void ExpectReliefImage(const pc::ShownImage& image, const std::vector<uint8_t>& field, int lightX, int lightY) {
+void ExpectReliefImage(const pc::ShownImage& image, const std::vector<uint8_t>& field, int lightX,
+                       int lightY) {
   ASSERT_EQ(image.width, 320);
   ASSERT_EQ(image.height, 400);
   const auto h = [&](int x, int y) { return int{field[static_cast<size_t>(320 * y + x)]}; };
@@ -91,9 +91,11 @@ void ExpectReliefImage(const pc::ShownImage& image, const std::vector<uint8_t>& 
       const int ry = y - 100;
       int expected = 0;
       if (x >= 1 && x <= 318 && ry >= 1 && ry <= 198) {
-        expected = ExpectedColour(x, ry, h(x + 1, ry) - h(x - 1, ry), h(x, ry + 1) - h(x, ry - 1), lightX, lightY);
+        expected = ExpectedColour(x, ry, h(x + 1, ry) - h(x - 1, ry), h(x, ry + 1) - h(x, ry - 1),
+                                  lightX, lightY);
       }
-      ASSERT_EQ(image.pixels[static_cast<size_t>(320 * y + x)], expected) << "x=" << x << " y=" << y;
+      ASSERT_EQ(image.pixels[static_cast<size_t>(320 * y + x)], expected)
+          << "x=" << x << " y=" << y;
     }
   }
 }
@@ -129,10 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, DrawReliefTest,
     ::testing::Values(
         FieldCase{"flat", [](int, int) -> uint8_t { return 100; }, 160, 100, 160, 100},
-        FieldCase{"flat_light_near_the_corner", [](int, int) -> uint8_t { return 7; }, 69, 68, 69, 68},
-        FieldCase{"rising_to_the_right", [](int x, int) { return static_cast<uint8_t>(50 + x / 2); }, 160, 100, 161, 100},
-        FieldCase{"rising_downwards", [](int, int y) { return static_cast<uint8_t>(y); }, 250, 132, 250, 134},
-        FieldCase{"rough", [](int x, int y) { return testing::Scramble(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 9); },
+        FieldCase{"flat_light_near_the_corner", [](int, int) -> uint8_t { return 7; }, 69, 68, 69,
+                  68},
+        FieldCase{"rising_to_the_right",
+                  [](int x, int) { return static_cast<uint8_t>(50 + x / 2); }, 160, 100, 161, 100},
+        FieldCase{"rising_downwards", [](int, int y) { return static_cast<uint8_t>(y); }, 250, 132,
+                  250, 134},
+        FieldCase{"rough",
+                  [](int x, int y) {
+                    return testing::Scramble(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 9);
+                  },
                   120, 90, -1, -1}),
     [](const auto& test) { return std::string(test.param.what); });
 
@@ -146,7 +154,8 @@ struct Maps {
   std::vector<uint8_t> spare = std::vector<uint8_t>(kMapBytes);
   std::vector<uint8_t> closing = std::vector<uint8_t>(kClosingBytes);
   ReliefMaps View() {
-    return {heightField.data(), base.data(), riseA.data(), riseB.data(), spare.data(), closing.data()};
+    return {heightField.data(), base.data(),  riseA.data(),
+            riseB.data(),       spare.data(), closing.data()};
   }
 };
 
@@ -168,20 +177,20 @@ TEST_P(CombineTest, TakesTheHighestOfBaseAndRaisedMapsModulo256) {
   EXPECT_EQ(m.heightField.back(), c.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CombineTest,
-                         ::testing::Values(CombineCase{100, 0, 0, 63, 0, 100},
-                                           CombineCase{67, 63, 0, 63, 0, 67},   // stage 0: nothing rises through
-                                           CombineCase{70, 0, 80, 0, 0, 80},    // a 0 of the risen map shows at 80
-                                           CombineCase{67, 63, 80, 10, 40, 143},
-                                           CombineCase{70, 200, 80, 0, 0, 70},  // 280 wraps to 24
-                                           CombineCase{124, 0, 0, 60, 250, 124},
-                                           CombineCase{0, 255, 255, 0, 0, 254}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CombineTest,
+    ::testing::Values(CombineCase{100, 0, 0, 63, 0, 100},
+                      CombineCase{67, 63, 0, 63, 0, 67},  // stage 0: nothing rises through
+                      CombineCase{70, 0, 80, 0, 0, 80},   // a 0 of the risen map shows at 80
+                      CombineCase{67, 63, 80, 10, 40, 143},
+                      CombineCase{70, 200, 80, 0, 0, 70},  // 280 wraps to 24
+                      CombineCase{124, 0, 0, 60, 250, 124}, CombineCase{0, 255, 255, 0, 0, 254}));
 
 TEST(EmbossedRelief, InStageZeroTheRisingMapsNeverShow) {
   Maps m;
   for (uint32_t k = 0; k < kMapBytes; ++k) {
     m.base[k] = static_cast<uint8_t>(67 + testing::Scramble(k, 0, 1) % 58);  // 67 to 124
-    m.riseA[k] = testing::Scramble(k, 1, 2) % 64;                             // 0 to 63
+    m.riseA[k] = testing::Scramble(k, 1, 2) % 64;                            // 0 to 63
     m.riseB[k] = testing::Scramble(k, 2, 3) % 64;
   }
   ReliefState state;
@@ -223,10 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StageCase{1, 79, 0, 2, 80, 0, false}, StageCase{1, 255, 9, 1, 0, 9, false},
                       StageCase{2, 80, 0, 2, 80, 0, false}, StageCase{3, 41, 10, 3, 40, 12, false},
                       StageCase{3, 41, 78, 4, 40, 80, true}, StageCase{3, 0, 255, 3, 255, 1, false},
-                      StageCase{4, 40, 80, 4, 40, 80, false}, StageCase{5, 40, 80, 5, 42, 78, false},
-                      StageCase{5, 78, 42, 6, 80, 40, false}, StageCase{5, 79, 42, 5, 81, 40, false},
-                      StageCase{6, 80, 40, 6, 80, 40, false}, StageCase{7, 80, 40, 7, 80, 40, false},
-                      StageCase{8, 3, 4, 8, 3, 4, false}));
+                      StageCase{4, 40, 80, 4, 40, 80, false},
+                      StageCase{5, 40, 80, 5, 42, 78, false},
+                      StageCase{5, 78, 42, 6, 80, 40, false},
+                      StageCase{5, 79, 42, 5, 81, 40, false},
+                      StageCase{6, 80, 40, 6, 80, 40, false},
+                      StageCase{7, 80, 40, 7, 80, 40, false}, StageCase{8, 3, 4, 8, 3, 4, false}));
 
 TEST(EmbossedRelief, AnOddRiseAInStageFiveNeverReaches80) {
   Maps m;
@@ -298,7 +309,8 @@ TEST(EmbossedRelief, FadeEndsAt1ForComponentsOf43AndMore) {
   }
   FadeStep(machine, state);
   for (uint32_t i = 0; i < 768; ++i) {
-    ASSERT_EQ(machine.GetVga().dac[i], i % 64 == 0 ? 0 : i % 64 - 1) << "after one step, component " << i;
+    ASSERT_EQ(machine.GetVga().dac[i], i % 64 == 0 ? 0 : i % 64 - 1)
+        << "after one step, component " << i;
   }
   for (uint32_t step = 1; step < kFadeSteps; ++step) FadeStep(machine, state);
   for (uint32_t i = 0; i < 768; ++i) {
@@ -330,8 +342,9 @@ struct Observed {
 struct RunCase {
   const char* what;
   bool flagAtStart;
-  std::vector<uint64_t> events;  // retraces at which SyncFlag is raised; the last one starts the fade
-  uint8_t riseA, riseB;          // at the end of the frame loop
+  std::vector<uint64_t>
+      events;            // retraces at which SyncFlag is raised; the last one starts the fade
+  uint8_t riseA, riseB;  // at the end of the frame loop
 };
 
 class ReliefRunTest : public EmbossedReliefRun, public ::testing::WithParamInterface<RunCase> {};
@@ -367,10 +380,12 @@ TEST_P(ReliefRunTest, StagesFollowTheEventsAndTheFadeTakes250Retraces) {
   EXPECT_EQ(observed.front().riseA, c.flagAtStart ? 1 : 0);
   ExpectReliefImage(firstImage, std::vector<uint8_t>(kMapBytes, 100), 224, 100);
   // Paced by the retrace: the light moves one step between two retraces.
-  const auto loopEnd = std::find_if(observed.begin(), observed.end(), [](const Observed& o) { return o.stage == 7; });
+  const auto loopEnd = std::find_if(observed.begin(), observed.end(),
+                                    [](const Observed& o) { return o.stage == 7; });
   ASSERT_NE(loopEnd, observed.end());
   for (auto it = observed.begin() + 1; it != loopEnd; ++it) {
-    ASSERT_EQ(it->lightPhase, (it - 1)->lightPhase + 4) << "retrace " << (it - observed.begin()) + 1;
+    ASSERT_EQ(it->lightPhase, (it - 1)->lightPhase + 4)
+        << "retrace " << (it - observed.begin()) + 1;
   }
 
   // The closing picture, drawn column by column, faded one step per retrace.
@@ -379,7 +394,8 @@ TEST_P(ReliefRunTest, StagesFollowTheEventsAndTheFadeTakes250Retraces) {
   for (const pc::ShownImage& image : fadeImages) {
     ASSERT_EQ(image.height, 400);
     for (uint32_t y = 0; y < 400; ++y) {
-      for (uint32_t x = 0; x < 320; ++x) ASSERT_EQ(image.pixels[320 * y + x], testing::TestTexel(salt, y, x));
+      for (uint32_t x = 0; x < 320; ++x)
+        ASSERT_EQ(image.pixels[320 * y + x], testing::TestTexel(salt, y, x));
     }
   }
   for (uint32_t i = 0; i < 768; ++i) {

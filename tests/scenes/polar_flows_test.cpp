@@ -16,11 +16,12 @@ using testing::TestAssetFile;
 using testing::TestTexel;
 
 TEST(RippleWave, RepeatsItsSignedPeriodOf38) {
-  constexpr int kPeriod[38] = {4,  8,  12,  14,  16,  18,  18,  20,  20,  20,  20,  18,  18,
-                               16, 14, 12,  8,   4,   0,   -4,  -8,  -12, -14, -16, -18, -18,
+  constexpr int kPeriod[38] = {4,   8,   12,  14,  16,  18,  18,  20,  20,  20,  20,  18,  18,
+                               16,  14,  12,  8,   4,   0,   -4,  -8,  -12, -14, -16, -18, -18,
                                -20, -20, -20, -20, -18, -18, -16, -14, -12, -8,  -4,  0};
   ASSERT_EQ(RippleWave.size(), 14u * 38u);
-  for (size_t i = 0; i < RippleWave.size(); ++i) ASSERT_EQ(RippleWave[i], kPeriod[i % 38]) << "i=" << i;
+  for (size_t i = 0; i < RippleWave.size(); ++i)
+    ASSERT_EQ(RippleWave[i], kPeriod[i % 38]) << "i=" << i;
   EXPECT_EQ(RippleWave[25], -18);
   EXPECT_EQ(RippleWave[255], -20);  // the last entry a radius byte reaches: 255 = 6 * 38 + 27
 }
@@ -43,15 +44,15 @@ TEST_P(TexelRuleTest, ByteArithmeticWraps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, TexelRuleTest,
-    ::testing::Values(
-        TexelCase{"swirl_centre", SwirlTexel, 128, 0, 0, 4, 128},
-        TexelCase{"swirl_ripple_is_signed", SwirlTexel, 3, 25, 0, 7, 28},
-        TexelCase{"swirl_phase_moves_both_axes", SwirlTexel, 3, 25, 10, 17, 38},
-        TexelCase{"swirl_row_wraps_below_zero", SwirlTexel, 0, 27, 0, 7, 27},  // 27 - 20
-        TexelCase{"swirl_wraps_above_255", SwirlTexel, 200, 100, 250, 76, 38},
-        TexelCase{"swirl_last_radius", SwirlTexel, 0, 255, 255, 234, 254},
-        TexelCase{"tunnel_plain", TunnelTexel, 10, 5, 0, 10, 5},
-        TexelCase{"tunnel_turns_and_moves_out", TunnelTexel, 10, 5, 250, 4, 11}),
+    ::testing::Values(TexelCase{"swirl_centre", SwirlTexel, 128, 0, 0, 4, 128},
+                      TexelCase{"swirl_ripple_is_signed", SwirlTexel, 3, 25, 0, 7, 28},
+                      TexelCase{"swirl_phase_moves_both_axes", SwirlTexel, 3, 25, 10, 17, 38},
+                      TexelCase{"swirl_row_wraps_below_zero", SwirlTexel, 0, 27, 0, 7,
+                                27},  // 27 - 20
+                      TexelCase{"swirl_wraps_above_255", SwirlTexel, 200, 100, 250, 76, 38},
+                      TexelCase{"swirl_last_radius", SwirlTexel, 0, 255, 255, 234, 254},
+                      TexelCase{"tunnel_plain", TunnelTexel, 10, 5, 0, 10, 5},
+                      TexelCase{"tunnel_turns_and_moves_out", TunnelTexel, 10, 5, 250, 4, 11}),
     [](const auto& test) { return std::string(test.param.what); });
 
 struct SwirlScreen {
@@ -112,7 +113,9 @@ class ImageIdentifier {
       return Identity{"", 0};
     }
     for (const char* still : {"flow_still_1", "flow_still_2"}) {
-      if (Matches(image, [&](uint32_t i) { return TestTexel(TestAssetFile::Salt(still), i / 320, i % 320); })) {
+      if (Matches(image, [&](uint32_t i) {
+            return TestTexel(TestAssetFile::Salt(still), i / 320, i % 320);
+          })) {
         return Identity{still, 0};
       }
     }
@@ -149,7 +152,9 @@ class ImageIdentifier {
 
 class PolarFlowsRun : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { file_ = new testing::WrittenAssetFile(TestAssetFile{}, "flows_assets"); }
+  static void SetUpTestSuite() {
+    file_ = new testing::WrittenAssetFile(TestAssetFile{}, "flows_assets");
+  }
   static void TearDownTestSuite() { delete file_; }
   static testing::WrittenAssetFile* file_;
 };
@@ -185,7 +190,8 @@ FlowsRun RunFlows(const std::string& assets, uint8_t startPhase, std::set<uint64
 }
 
 // The runs of one picture in the order they were shown.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> Phases(const std::vector<Identity>& shown) {
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Phases(
+    const std::vector<Identity>& shown) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> phases;
   for (const Identity& id : shown) {
     if (phases.empty() || phases.back().first != id.picture) phases.push_back({id.picture, {}});
@@ -233,7 +239,8 @@ TEST_F(PolarFlowsRun, FivePhasesOnFiveEventsWithFlowPhaseCarriedAcross) {
   for (size_t k = phases[0].second.size(); k < run.shown.size(); ++k) {
     const std::string& own = run.shown[k].picture;
     const bool last = k + 1 < run.shown.size() && run.shown[k + 1].picture != own;
-    EXPECT_TRUE(paletteOf(own, run.palettes[k]) || (last && paletteOf(run.shown[k + 1].picture, run.palettes[k])))
+    EXPECT_TRUE(paletteOf(own, run.palettes[k]) ||
+                (last && paletteOf(run.shown[k + 1].picture, run.palettes[k])))
         << "image " << k << " of " << own;
   }
 }

@@ -18,7 +18,8 @@ using testing::TestTexel;
 
 TEST(PetalWave, FollowsItsRuleInDoubleWithTheTwoPeaksHeldAt39) {
   for (uint32_t i = 0; i < 256; ++i) {
-    const double wave = std::floor(20.0 + 20.0 * std::sin(2.0 * std::numbers::pi * 6.0 * i / 256.0));
+    const double wave =
+        std::floor(20.0 + 20.0 * std::sin(2.0 * std::numbers::pi * 6.0 * i / 256.0));
     ASSERT_EQ(PetalWave[i], static_cast<uint8_t>(std::min(wave, 39.0))) << "i=" << i;
   }
   EXPECT_EQ(PetalWave[96], 39);
@@ -27,14 +28,16 @@ TEST(PetalWave, FollowsItsRuleInDoubleWithTheTwoPeaksHeldAt39) {
   EXPECT_EQ(PetalWave[64], 20);
   EXPECT_EQ((std::vector<uint8_t>{PetalWave.begin(), PetalWave.begin() + 4}),
             (std::vector<uint8_t>{20, 22, 25, 28}));
-  EXPECT_EQ(std::count(PetalWave.begin(), PetalWave.end(), 0), 26);  // six star points, a few entries wide
+  EXPECT_EQ(std::count(PetalWave.begin(), PetalWave.end(), 0),
+            26);  // six star points, a few entries wide
 }
 
 // A picture whose texels are never 0, so that a drawn pixel always shows on a
 // screen cleared to 0.
 std::vector<uint8_t> NonZeroTexels() {
   std::vector<uint8_t> texels(65536);
-  for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(TestTexel(1, i >> 8, i & 255) | 1);
+  for (uint32_t i = 0; i < texels.size(); ++i)
+    texels[i] = static_cast<uint8_t>(TestTexel(1, i >> 8, i & 255) | 1);
   return texels;
 }
 
@@ -48,7 +51,9 @@ struct ScreenFixture {
     machine.ScreenRead(0, screen.data(), 64000);
     return screen;
   }
-  uint8_t Row(uint32_t i) const { return static_cast<uint8_t>(PetalWave[map[2 * i]] + map[2 * i + 1]); }
+  uint8_t Row(uint32_t i) const {
+    return static_cast<uint8_t>(PetalWave[map[2 * i]] + map[2 * i + 1]);
+  }
 };
 
 class RevealFrameTest : public ::testing::TestWithParam<uint8_t> {};
@@ -72,7 +77,8 @@ TEST_P(RevealFrameTest, DrawsExactlyThePixelsWhoseRowIsAtMostTheLimit) {
   EXPECT_EQ(state.SpinPhase, 78);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, RevealFrameTest, ::testing::Values(0, 3, 4, 19, 100, 198, 199, 255));
+INSTANTIATE_TEST_SUITE_P(Limits, RevealFrameTest,
+                         ::testing::Values(0, 3, 4, 19, 100, 198, 199, 255));
 
 TEST(PolarWhirl, StarGrowsFromTheCentreAndIsCompleteAtFrame199) {
   ScreenFixture f;
@@ -82,7 +88,8 @@ TEST(PolarWhirl, StarGrowsFromTheCentreAndIsCompleteAtFrame199) {
     ++state.RevealLimit;
     DrawWhirlFrame(f.machine, f.texels.data(), f.map.data(), state, true);
     const std::vector<uint8_t> screen = f.Screen();
-    drawn.push_back(static_cast<uint32_t>(std::count_if(screen.begin(), screen.end(), [](uint8_t v) { return v != 0; })));
+    drawn.push_back(static_cast<uint32_t>(
+        std::count_if(screen.begin(), screen.end(), [](uint8_t v) { return v != 0; })));
   }
   EXPECT_EQ(drawn[0], 0u);
   EXPECT_EQ(drawn[2], 0u);
@@ -107,7 +114,9 @@ TEST(PolarWhirl, FullFrameDrawsEveryPixelAndTurnsOneStep) {
 
 class PolarWhirlRun : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { file_ = new testing::WrittenAssetFile(TestAssetFile{}, "whirl_assets"); }
+  static void SetUpTestSuite() {
+    file_ = new testing::WrittenAssetFile(TestAssetFile{}, "whirl_assets");
+  }
   static void TearDownTestSuite() { delete file_; }
   static testing::WrittenAssetFile* file_;
 };
@@ -123,7 +132,8 @@ TEST_F(PolarWhirlRun, AFlagAlreadySetEndsTheSceneAfterOneFrame) {
   EXPECT_EQ(rig.player.SyncFlag, 0);
   // The picture's palette is in force; no pixel has a row value as low as 1.
   const uint32_t salt = TestAssetFile::Salt("whirl");
-  for (uint32_t i = 0; i < 768; ++i) ASSERT_EQ(rig.machine.GetVga().dac[i], testing::TestPaletteByte(salt, i));
+  for (uint32_t i = 0; i < 768; ++i)
+    ASSERT_EQ(rig.machine.GetVga().dac[i], testing::TestPaletteByte(salt, i));
   std::vector<uint8_t> screen(64000);
   rig.machine.ScreenRead(0, screen.data(), 64000);
   EXPECT_EQ(std::count(screen.begin(), screen.end(), 0), 64000);
@@ -131,10 +141,12 @@ TEST_F(PolarWhirlRun, AFlagAlreadySetEndsTheSceneAfterOneFrame) {
 
 TEST_F(PolarWhirlRun, RevealsFor200FramesThenTurnsUntilTheEvent) {
   testing::SceneRig rig(file_->path);
-  rig.RaiseSyncAt({4000});  // about 280 frames
+  rig.RaiseSyncAt({4000});   // about 280 frames
   WhirlState state{0, 250};  // the counters carry whatever the program left in them
   std::vector<uint8_t> limits;
-  rig.shown.onRetrace = [&](uint64_t, const pc::ShownImage&) { limits.push_back(state.RevealLimit); };
+  rig.shown.onRetrace = [&](uint64_t, const pc::ShownImage&) {
+    limits.push_back(state.RevealLimit);
+  };
   RunPolarWhirl(rig.context, state);
   EXPECT_EQ(state.RevealLimit, 200);
   EXPECT_EQ(rig.player.SyncFlag, 0);

@@ -14,7 +14,9 @@ using testing::ImageLog;
 using testing::TickSceneHarness;
 
 uint8_t StillPixel(uint32_t x, uint32_t y) { return static_cast<uint8_t>(x + y); }
-uint8_t BackgroundPixel(uint32_t x, uint32_t y) { return static_cast<uint8_t>(128 + ((x / 20 + y / 20) % 2) * 16 + y / 8); }
+uint8_t BackgroundPixel(uint32_t x, uint32_t y) {
+  return static_cast<uint8_t>(128 + ((x / 20 + y / 20) % 2) * 16 + y / 8);
+}
 
 constexpr pc::Ticks kMs = 1193;
 constexpr uint32_t kFirstEvent = 300;
@@ -83,7 +85,8 @@ TEST_F(PulseScene, StillUntilTheFirstEventThenTheObjectOverTheBackgroundUntilThe
       if (stills > 0) ++blackAfterEvent;
     } else {
       ++frames;
-      EXPECT_TRUE(std::equal(backgroundPalette_.begin(), backgroundPalette_.end(), image.palette.begin()));
+      EXPECT_TRUE(
+          std::equal(backgroundPalette_.begin(), backgroundPalette_.end(), image.palette.begin()));
       EXPECT_EQ(image.pixels[0], BackgroundPixel(0, 0));
       EXPECT_EQ(image.pixels[63'999], BackgroundPixel(319, 199));
       const uint32_t n = ObjectPixels(image);
@@ -105,8 +108,9 @@ TEST_F(PulseScene, AnEventFromBeforeTheSceneIsDropped) {
   Run({kFirstEvent, kSecondEvent}, 1);
   EXPECT_GE(harness_->interrupts(), kSecondEvent);
   const auto& shown = harness_->images.shown;
-  const auto lastStill = std::find_if(shown.begin(), shown.end(),
-                                      [](const ImageLog::Shown& s) { return s.at >= (kFirstEvent - 1) * kMs; });
+  const auto lastStill = std::find_if(shown.begin(), shown.end(), [](const ImageLog::Shown& s) {
+    return s.at >= (kFirstEvent - 1) * kMs;
+  });
   ASSERT_NE(lastStill, shown.begin());
   EXPECT_TRUE(ShowsStill(*(lastStill - 1)));
 }

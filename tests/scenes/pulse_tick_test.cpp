@@ -15,9 +15,10 @@ TEST(PulseWave, SineOf700WithAPeriodOf255Entries) {
     uint32_t i;
     int16_t value;
   };
-  const Case cases[] = {{0, 0},      {4, 68},     {64, 699},  {192, -700}, {62, 699},
-                        {65, 699},   {190, -700}, {193, -700}, {128, -9},  {252, -52},
-                        {255, 0}};  // sin(2 pi) itself, not the -1 a rounded sine gives
+  const Case cases[] = {
+      {0, 0},      {4, 68},     {64, 699}, {192, -700}, {62, 699}, {65, 699},
+      {190, -700}, {193, -700}, {128, -9}, {252, -52},  {255, 0}};  // sin(2 pi) itself, not the -1
+                                                                    // a rounded sine gives
   for (const Case& c : cases) EXPECT_EQ(PulseWave[c.i], c.value) << "entry " << c.i;
   EXPECT_EQ(*std::min_element(PulseWave.begin(), PulseWave.end()), -700);
   EXPECT_EQ(*std::max_element(PulseWave.begin(), PulseWave.end()), 699);
@@ -29,7 +30,7 @@ TEST(PulseTick, SwingDistanceHolds16CallsPerValueAndRepeatsFromCall1024) {
     int16_t distance;
   };
   const Case cases[] = {
-      {0, 15, 2'100}, {16, 31, 2'168}, {256, 271, 2'799}, {768, 783, 1'400},
+      {0, 15, 2'100},        {16, 31, 2'168},       {256, 271, 2'799},     {768, 783, 1'400},
       {1'008, 1'023, 2'048},  // PulseWave[252] = -52
       {1'024, 1'039, 2'100}, {1'040, 1'055, 2'168}, {1'280, 1'295, 2'799}, {1'792, 1'807, 1'400},
   };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,17 +13,16 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
-#include "services/asset_items.h"
-#include "services/service_state.h"
-#include "services/pictures.h"
 #include "music/player.h"
 #include "pc/pc.h"
 #include "png/png_writer.h"
 #include "scenes/scene_context.h"
+#include "services/asset_items.h"
+#include "services/pictures.h"
+#include "services/service_state.h"
 
 namespace velmora::testing {
 
@@ -35,7 +35,8 @@ inline std::vector<uint8_t> RulePolarMap() {
       const double dx = x - 160;
       const double dy = y - 100;
       const double d = std::sqrt(dx * dx + dy * dy);
-      const long u = (dx == 0 && dy == 0) ? 128 : std::lround(128.0 * std::atan2(-dx, -dy) / std::numbers::pi);
+      const long u =
+          (dx == 0 && dy == 0) ? 128 : std::lround(128.0 * std::atan2(-dx, -dy) / std::numbers::pi);
       const long v = std::lround(256.0 * d / (d + 100.0));
       const auto i = static_cast<size_t>(y * 320 + x);
       map[2 * i] = static_cast<uint8_t>(static_cast<unsigned long>(u) & 0xFFu);
@@ -55,10 +56,14 @@ inline uint8_t Scramble(uint32_t a, uint32_t b, uint32_t salt) {
 }
 
 // Texel (row, column) of the test picture of an asset item.
-inline uint8_t TestTexel(uint32_t salt, uint32_t row, uint32_t column) { return Scramble(row, column, salt); }
+inline uint8_t TestTexel(uint32_t salt, uint32_t row, uint32_t column) {
+  return Scramble(row, column, salt);
+}
 
 // Component i of the test palette of an asset item: 6-bit values.
-inline uint8_t TestPaletteByte(uint32_t salt, uint32_t i) { return static_cast<uint8_t>((i * 7 + salt * 13) % 64); }
+inline uint8_t TestPaletteByte(uint32_t salt, uint32_t i) {
+  return static_cast<uint8_t>((i * 7 + salt * 13) % 64);
+}
 
 // An asset file of the full layout whose items the scene tests know: scrambled
 // pictures, flat height maps, the polar map by its rule.
@@ -75,7 +80,9 @@ class TestAssetFile {
   }
 
   static const AssetItem& Item(std::string_view name) { return *FindAssetItem(name); }
-  static uint32_t Salt(std::string_view name) { return static_cast<uint32_t>(&Item(name) - kAssetItems.data()); }
+  static uint32_t Salt(std::string_view name) {
+    return static_cast<uint32_t>(&Item(name) - kAssetItems.data());
+  }
 
   uint8_t* At(uint32_t offset) { return bytes_.data() + offset; }
   // The RawImage height map `name` set to `height` everywhere.
@@ -88,7 +95,8 @@ class TestAssetFile {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(::getpid()) + ".exe");
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+    out.write(reinterpret_cast<const char*>(bytes_.data()),
+              static_cast<std::streamsize>(bytes_.size()));
     return path.string();
   }
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "services/asset_items.h"
-#include "services/service_state.h"
-#include "services/memory_arena.h"
 #include "music/player.h"
 #include "pc/pc.h"
 #include "render3d/object_format.h"
 #include "scenes/scene_context.h"
 #include "scenes/scene_renderer.h"
+#include "services/asset_items.h"
+#include "services/memory_arena.h"
+#include "services/service_state.h"
 
 namespace velmora::testing {
 
@@ -57,7 +57,8 @@ std::vector<uint8_t> MakeRixPicture(const std::vector<uint8_t>& palette, F pixel
 template <typename F>
 std::vector<uint8_t> MakeRawPicture(const std::vector<uint8_t>& palette, F pixel) {
   std::vector<uint8_t> item;
-  for (uint32_t k = 0; k < 63'999; ++k) item.push_back(static_cast<uint8_t>(pixel(k % 320, k / 320)));
+  for (uint32_t k = 0; k < 63'999; ++k)
+    item.push_back(static_cast<uint8_t>(pixel(k % 320, k / 320)));
   item.insert(item.end(), palette.begin(), palette.end());
   return item;
 }
@@ -80,7 +81,8 @@ class TempAssetFile {
   }
   std::string Write() const {
     std::ofstream out(path_, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+    out.write(reinterpret_cast<const char*>(bytes_.data()),
+              static_cast<std::streamsize>(bytes_.size()));
     return path_.string();
   }
 
@@ -95,7 +97,7 @@ class ImageLog final : public pc::PcHost {
   struct Shown {
     pc::Ticks at;
     uint32_t crc;
-    std::vector<uint8_t> pixels;    // kept when keepPixels
+    std::vector<uint8_t> pixels;  // kept when keepPixels
     std::array<uint8_t, 768> palette;
   };
   bool keepPixels = true;

@@ -23,13 +23,13 @@ TEST(WaterRefraction, OffsetIsTheSlopeOneRowLowerWithRowsTakenModulo65536) {
       {0, 16, 0, 0, 2},
       {16, 0, 0, 0, -2},
       {0, 1, 0, 0, 0},
-      {1, 0, 0, 0, -1},                // arithmetic shift: -1 >> 3 is -1
+      {1, 0, 0, 0, -1},  // arithmetic shift: -1 >> 3 is -1
       {0, 0, 0, 8, 320},
       {0, 0, 8, 0, -320},
       {0, 8, 0, 8, 321},
-      {0, 0, 0, 824, -32'576},         // dy 103: 32,960 reads as negative
+      {0, 0, 0, 824, -32'576},  // dy 103: 32,960 reads as negative
       {0, 0, 824, 0, 32'576},
-      {-32'768, 32'767, 0, 0, -1},     // the difference wraps to -1
+      {-32'768, 32'767, 0, 0, -1},  // the difference wraps to -1
       {0, 0, -32'768, 32'767, -320},
   };
   const uint32_t k = At(100, 50);
@@ -55,13 +55,13 @@ TEST(WaterRefraction, SourceOutsideTheFrameComesFromTheEdgeRowInItsColumn) {
   const Case cases[] = {
       {1000, 5, 1005},
       {0, 0, 0},
-      {63'359, 640, 63'999},        // the last pixel is still inside
-      {5, -5, 0},                   // the first pixel too
-      {5, -10, 315},                // row -1, column 315: row 0, column 315
-      {100, -32'576, 164},          // row -102, column 164
-      {63'359, 641, 63'680},        // row 200, column 0: row 199, column 0
+      {63'359, 640, 63'999},  // the last pixel is still inside
+      {5, -5, 0},             // the first pixel too
+      {5, -10, 315},          // row -1, column 315: row 0, column 315
+      {100, -32'576, 164},    // row -102, column 164
+      {63'359, 641, 63'680},  // row 200, column 0: row 199, column 0
       {63'359, 700, 63'739},
-      {63'000, 32'576, 63'896},     // row 298, column 216
+      {63'000, 32'576, 63'896},  // row 298, column 216
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RefractionSource(c.k, c.d), c.expected) << c.k << " " << c.d;
@@ -80,7 +80,7 @@ TEST(WaterRefraction, RipplesAtTheTopAndBottomShowTheEdgeRows) {
   EXPECT_EQ(output[At(10, 0)], target[At(12, 0)]);
   EXPECT_EQ(output[At(30, 197)], target[At(30, 199)]);
   EXPECT_EQ(output[At(200, 100)], target[At(200, 100)]);  // still water shows itself
-  EXPECT_EQ(output[At(30, 198)], 0xEE);                    // rows 198, 199 are not written
+  EXPECT_EQ(output[At(30, 198)], 0xEE);                   // rows 198, 199 are not written
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ using testing::TickSceneHarness;
 
 constexpr uint32_t kShownRows = 196;
 
-uint8_t BackgroundPixel(uint32_t x, uint32_t y) { return static_cast<uint8_t>((x / 8 + y / 8) % 2 == 0 ? 40 + x / 4 : 200 - y / 2); }
+uint8_t BackgroundPixel(uint32_t x, uint32_t y) {
+  return static_cast<uint8_t>((x / 8 + y / 8) % 2 == 0 ? 40 + x / 4 : 200 - y / 2);
+}
 
 class WaterScene : public ::testing::Test {
  protected:
@@ -67,7 +69,8 @@ TEST_F(WaterScene, The49thEventEndsTheSceneAfterItsFrameAndItsDropStillLands) {
   const DropPosition p = DropPositions[48];
   for (uint32_t r = 0; r < kDropSize; ++r) {
     for (uint32_t c = 0; c < kDropSize; ++c) {
-      const uint32_t k = (static_cast<uint32_t>(p.y) + r) * kWaterWidth + static_cast<uint32_t>(p.x) + c;
+      const uint32_t k =
+          (static_cast<uint32_t>(p.y) + r) * kWaterWidth + static_cast<uint32_t>(p.x) + c;
       ASSERT_EQ(grid.At(k), DropShape[r][c]) << r << "," << c;
     }
   }
@@ -88,7 +91,8 @@ TEST_F(WaterScene, StillWaterShowsTheBackgroundAndRows196To199StayBlack) {
   for (const auto& image : shown) {
     ASSERT_EQ(image.pixels.size(), 64'000u);
     for (uint32_t k = kShownRows * 320; k < 64'000; ++k) ASSERT_EQ(image.pixels[k], 0) << k;
-    const bool cleared = std::all_of(image.pixels.begin(), image.pixels.end(), [](uint8_t v) { return v == 0; });
+    const bool cleared =
+        std::all_of(image.pixels.begin(), image.pixels.end(), [](uint8_t v) { return v == 0; });
     if (image.at < firstDrop && !cleared) {
       EXPECT_TRUE(ShowsBackground(image)) << "retrace at " << image.at;
       EXPECT_TRUE(std::equal(palette_.begin(), palette_.end(), image.palette.begin()));

@@ -78,9 +78,9 @@ TEST(WaterSurface, DampingTakesOneFromSmallNegativesAndLeavesSmallPositives) {
   };
   // With cur all 0 the step's a is -nxt[k]; nxt[k] becomes a - (a >> 13).
   const Case cases[] = {
-      {0, 0},           {1, 1},           {-1, 0},          {-2, -1},
-      {8191, 8191},     {8192, 8191},     {-8192, -8191},   {-8193, -8191},
-      {32767, 32764},   {-32767, -32763}, {-32768, -32764},  // -(-32768) wraps to itself
+      {0, 0},         {1, 1},           {-1, 0},          {-2, -1},
+      {8191, 8191},   {8192, 8191},     {-8192, -8191},   {-8193, -8191},
+      {32767, 32764}, {-32767, -32763}, {-32768, -32764},  // -(-32768) wraps to itself
   };
   for (const Case& c : cases) {
     WaterFixture f;
@@ -97,12 +97,12 @@ TEST(WaterSurface, NeighbourSumAndHalvingWrapAt16Bits) {
     int16_t expected;
   };
   const Case cases[] = {
-      {10, 20, 30, 40, 0, 50},               // (100 >> 1) - 0
-      {1, 0, 0, 0, 0, 0},                    // 1 >> 1
-      {-3, 0, 0, 0, 0, -1},                  // -3 >> 1 is -2 (not -1), damped to -1
+      {10, 20, 30, 40, 0, 50},  // (100 >> 1) - 0
+      {1, 0, 0, 0, 0, 0},       // 1 >> 1
+      {-3, 0, 0, 0, 0, -1},     // -3 >> 1 is -2 (not -1), damped to -1
       {-1, 0, 0, 0, -1, 0},
-      {32767, 32767, 32767, 32767, 0, -1},   // the sum wraps to -4: a = -2, damped
-      {-32768, -32768, 0, 0, 0, 0},          // the sum wraps to 0
+      {32767, 32767, 32767, 32767, 0, -1},  // the sum wraps to -4: a = -2, damped
+      {-32768, -32768, 0, 0, 0, 0},         // the sum wraps to 0
       {100, 100, 100, 100, 300, -99},
   };
   for (const Case& c : cases) {

@@ -24,7 +24,8 @@ struct TickFixture {
 bool HoldsDrop(HeightGrid grid, DropPosition p) {
   for (uint32_t r = 0; r < kDropSize; ++r) {
     for (uint32_t c = 0; c < kDropSize; ++c) {
-      const uint32_t k = (static_cast<uint32_t>(p.y) + r) * kWaterWidth + static_cast<uint32_t>(p.x) + c;
+      const uint32_t k =
+          (static_cast<uint32_t>(p.y) + r) * kWaterWidth + static_cast<uint32_t>(p.x) + c;
       if (grid.At(k) != DropShape[r][c]) return false;
     }
   }
@@ -60,7 +61,7 @@ TEST(WaterTick, EventsCountDropsAndThe49thEndsTheSceneWithItsDropLanding) {
   };
   const Case cases[] = {
       {0, 0, 0, true},  {0, 1, 0, true},   {47, 1, 0, true}, {48, 0, 1, true},
-      {48, 1, 1, true}, {49, 0, 1, true},  // the 50th, before the routine is removed
+      {48, 1, 1, true}, {49, 0, 1, true},   // the 50th, before the routine is removed
       {98, 1, 1, true}, {99, 0, 1, false},  // past the list: nothing is read or written
   };
   for (const Case& c : cases) {
@@ -69,7 +70,8 @@ TEST(WaterTick, EventsCountDropsAndThe49thEndsTheSceneWithItsDropLanding) {
     f.state.WaterToggle = c.toggle;
     f.syncFlag = 1;
     WaterTickStep(f.state);
-    SCOPED_TRACE(::testing::Message() << "drops before " << c.dropsBefore << ", toggle " << int{c.toggle});
+    SCOPED_TRACE(::testing::Message()
+                 << "drops before " << c.dropsBefore << ", toggle " << int{c.toggle});
     EXPECT_EQ(f.syncFlag, 0);
     EXPECT_EQ(f.state.DropCount, c.dropsBefore + 1);
     EXPECT_EQ(f.state.SceneEnd, c.sceneEnd);
@@ -102,9 +104,9 @@ TEST(WaterTick, ADropReplacesTheBlockZeroColumnsIncluded) {
   WaterTickStep(f.state);
   EXPECT_TRUE(HoldsDrop(grid, p));
   const auto x = static_cast<uint32_t>(p.x), y = static_cast<uint32_t>(p.y);
-  EXPECT_EQ(grid.At(y * kWaterWidth + x), 0);              // the block's first column
-  EXPECT_EQ(grid.At((y + 4) * kWaterWidth + x + 8), 0);    // and its last
-  EXPECT_EQ(grid.At(y * kWaterWidth + x - 1), -7);         // outside it
+  EXPECT_EQ(grid.At(y * kWaterWidth + x), 0);            // the block's first column
+  EXPECT_EQ(grid.At((y + 4) * kWaterWidth + x + 8), 0);  // and its last
+  EXPECT_EQ(grid.At(y * kWaterWidth + x - 1), -7);       // outside it
   EXPECT_EQ(grid.At((y + 9) * kWaterWidth + x + 4), -7);
 }
 
@@ -115,9 +117,10 @@ TEST(WaterTick, AccumulatorsBecomeAnglesAndOffsetsShiftedBySix) {
     int16_t offset;
   };
   const Case cases[] = {
-      {16'384, 256, 256},     {0, 0, 0},          {65'536, 0, 1024},  {-1, 1023, -1},
-      {-64, 1023, -1},        {-65, 1022, -2},    {-384'000, 144, -6000},
-      {1 << 21, 0, -32'768},  // the offset keeps its low 16 bits only
+      {16'384, 256, 256},     {0, 0, 0},
+      {65'536, 0, 1024},      {-1, 1023, -1},
+      {-64, 1023, -1},        {-65, 1022, -2},
+      {-384'000, 144, -6000}, {1 << 21, 0, -32'768},  // the offset keeps its low 16 bits only
   };
   std::vector<uint8_t> object(kWaterObjectBytes, 0);
   std::vector<uint8_t> target(kWaterFrameBytes, 0);

@@ -86,9 +86,7 @@ class FakeMachine final : public Machine {
   void SetTimerVector(CpuMode mode, TimerVector v) override { vectors[Index(mode)] = v; }
   void SetVideoMode(uint8_t) override {}
 
-  void DosPrintString(const char* text) override {
-    console.append(text, std::strcspn(text, "$"));
-  }
+  void DosPrintString(const char* text) override { console.append(text, std::strcspn(text, "$")); }
   bool DosOpen(const char* name, uint8_t, uint16_t& handle) override {
     const auto file = files_.find(DosName(name));
     if (file == files_.end()) return false;

@@ -18,7 +18,7 @@ struct TestSample {
   uint8_t finetune = 0;
   uint8_t volume = 64;
   uint16_t loopStartWords = 0;
-  uint16_t loopLengthWords = 1;  // 1 word: no loop
+  uint16_t loopLengthWords = 1;     // 1 word: no loop
   uint16_t lengthWordOverride = 0;  // when not 0, written instead of bytes.size() / 2
 };
 
@@ -51,7 +51,11 @@ struct TestModule {
       const bool empty = s.bytes.empty();
       const uint16_t words = s.lengthWordOverride != 0 ? s.lengthWordOverride
                                                        : static_cast<uint16_t>(s.bytes.size() / 2);
-      file.samples[i] = {"", words, s.finetune, empty ? uint8_t{0} : s.volume, s.loopStartWords,
+      file.samples[i] = {"",
+                         words,
+                         s.finetune,
+                         empty ? uint8_t{0} : s.volume,
+                         s.loopStartWords,
                          empty ? uint16_t{0} : s.loopLengthWords};
       file.sampleData.insert(file.sampleData.end(), s.bytes.begin(), s.bytes.end());
     }
@@ -96,7 +100,8 @@ inline void Install(const TestModule& m, PlayerState& player, uint8_t* memory, u
     e.volume = s.volume;
     e.finetune = s.finetune;
     e.loopStart = static_cast<uint16_t>(s.loopStartWords * 2u);
-    e.loopLength = static_cast<uint16_t>(std::min<uint32_t>(s.loopLengthWords * 2u, e.length - e.loopStart));
+    e.loopLength =
+        static_cast<uint16_t>(std::min<uint32_t>(s.loopLengthWords * 2u, e.length - e.loopStart));
   }
   player.ChannelCount = m.channels;
 }

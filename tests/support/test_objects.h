@@ -34,8 +34,9 @@ class ObjectBuilder {
   // Adds a triangle wound so that its normal (p1 - p0) x (p2 - p0) points
   // along `outward`: seen from that side it passes the winding test.
   void AddFace(int a, int b, int c, Point3 outward, uint8_t baseColour = 0) {
-    Point3 n = Cross(Sub(vertices_[static_cast<std::size_t>(b)], vertices_[static_cast<std::size_t>(a)]),
-                     Sub(vertices_[static_cast<std::size_t>(c)], vertices_[static_cast<std::size_t>(a)]));
+    Point3 n =
+        Cross(Sub(vertices_[static_cast<std::size_t>(b)], vertices_[static_cast<std::size_t>(a)]),
+              Sub(vertices_[static_cast<std::size_t>(c)], vertices_[static_cast<std::size_t>(a)]));
     if (Dot(n, outward) < 0) {
       std::swap(b, c);
       n = {-n.x, -n.y, -n.z};
@@ -136,9 +137,10 @@ inline std::vector<uint8_t> MakeCube(double half) {
   for (int i = 0; i < 8; ++i) {
     b.AddVertex({(i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half});
   }
-  const std::array<std::array<int, 4>, 6> sides{{{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
-                                                 {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}}};
-  const std::array<Point3, 6> out{{{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}}};
+  const std::array<std::array<int, 4>, 6> sides{
+      {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}}};
+  const std::array<Point3, 6> out{
+      {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}}};
   for (std::size_t s = 0; s < 6; ++s) {
     const auto& q = sides[s];
     const auto colour = static_cast<uint8_t>(s * 32);
