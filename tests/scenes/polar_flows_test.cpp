@@ -100,7 +100,6 @@ TEST(PolarFlows, TunnelFrameDrawsEveryPixelAndStepsThePhaseUp) {
 struct Identity {
   std::string picture;  // "" for the cleared screen
   uint8_t phase = 0;
-  friend bool operator==(const Identity&, const Identity&) = default;
 };
 
 class ImageIdentifier {
