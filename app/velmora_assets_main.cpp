@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ struct Command {
   std::function<Action(CLI::App&)> declare;
 };
 
+// The first kAssetFileSize bytes of the file: all that the layout reads,
+// however long the file is.
+std::vector<uint8_t> ReadLayout(const std::string& file) {
+  return velmora::ReadAssetFile(file, velmora::kAssetFileSize);
+}
+
 Action DeclareBuild(CLI::App& sub) {
   auto out = std::make_shared<std::string>();
   sub.add_option("OUT", *out, "file to write")->required();
@@ -48,7 +55,7 @@ Action DeclareList(CLI::App& sub) {
   auto file = std::make_shared<std::string>();
   sub.add_option("FILE", *file, "asset file")->required();
   return [file] {
-    for (const std::string& line : velmora::tools::ListAssetFile(velmora::ReadAssetFile(*file))) {
+    for (const std::string& line : velmora::tools::ListAssetFile(ReadLayout(*file))) {
       std::puts(line.c_str());
     }
     return kExitOk;
@@ -59,7 +66,12 @@ Action DeclareCheck(CLI::App& sub) {
   auto file = std::make_shared<std::string>();
   sub.add_option("FILE", *file, "asset file")->required();
   return [file] {
-    const auto problems = velmora::CheckAssetFile(velmora::ReadAssetFile(*file));
+    const std::vector<uint8_t> bytes = ReadLayout(*file);
+    // A longer file is told by its size, not read through.
+    std::error_code error;
+    const uint64_t size = std::filesystem::file_size(*file, error);
+    const auto problems = velmora::CheckAssetFile(bytes, error ? bytes.size() : size,
+                                                  velmora::CheckScope::WholeLayout);
     for (const auto& p : problems) {
       std::fprintf(stderr, "%s\n", velmora::FormatProblem(*file, p).c_str());
     }
@@ -74,9 +86,14 @@ Action DeclareExtract(CLI::App& sub) {
   sub.add_option("FILE", *file, "asset file")->required();
   sub.add_option("DIR", *dir, "folder for the extracted files")->required();
   return [file, dir] {
-    const std::vector<uint8_t> bytes = velmora::ReadAssetFile(*file);
-    for (const auto& path : velmora::tools::ExtractAssetFile(bytes, *dir)) std::puts(path.c_str());
-    return kExitOk;
+    const velmora::tools::Extraction done =
+        velmora::tools::ExtractAssetFile(ReadLayout(*file), *dir);
+    for (const auto& path : done.written) std::puts(path.c_str());
+    // Each item left out gets a line as check words it; what could be written was.
+    for (const auto& p : done.skipped) {
+      std::fprintf(stderr, "%s\n", velmora::FormatProblem(*file, p).c_str());
+    }
+    return done.skipped.empty() ? kExitOk : kExitFailure;
   };
 }
 

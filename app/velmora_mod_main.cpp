@@ -3,12 +3,13 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -47,8 +48,8 @@ void Fail(const std::string& message) {
   std::fprintf(stderr, "velmora-mod: %s\n", message.c_str());
 }
 
-// The module's bytes, or what keeps them from being read.
-std::variant<std::vector<uint8_t>, std::string> ReadFile(const std::string& path) {
+// The module's bytes, at most `limit` of them, or what keeps them from being read.
+std::variant<std::vector<uint8_t>, std::string> ReadFile(const std::string& path, uint64_t limit) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (std::filesystem::is_directory(status)) return "is a directory";
@@ -56,27 +57,30 @@ std::variant<std::vector<uint8_t>, std::string> ReadFile(const std::string& path
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     return "is not a regular file";
   }
+  const uint64_t size = std::filesystem::file_size(path, error);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot be read";
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+  if (error || !in) return "cannot be read";
+  std::vector<uint8_t> bytes(std::min(size, limit));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (in.bad()) return "cannot be read";
+  bytes.resize(static_cast<size_t>(in.gcount()));
   return bytes;
 }
 
 // Watches the replay from the TickHook: counts interrupts, writes the trace,
-// and says when the song has played once through.
+// and says when the song has played once through (or, with a time limit,
+// when that has passed: the song plays on through its wrap).
 struct Listener {
   velmora::PlayerState* player = nullptr;
   std::FILE* trace = nullptr;
   uint32_t msLimit = 0;  // 0: none
   bool progress = false;
+  uint32_t msTotal = 0;  // for the progress line; 0: not known
   uint32_t ms = 0;
   uint32_t rowSteps = 0;
   uint16_t lastOrder = 0;
   uint16_t lastRow = 0;
   bool done = false;
-  bool wrapped = false;
 
   static void Hook(void* context) { static_cast<Listener*>(context)->Interrupt(); }
 
@@ -86,8 +90,8 @@ struct Listener {
     const velmora::ReplayTiming& t = player->timing;
     if (t.rowSteps != rowSteps) {
       rowSteps = t.rowSteps;
-      if (Wraps(t)) {
-        wrapped = done = true;
+      if (msLimit == 0 && Wraps(t)) {
+        done = true;
         return;
       }
       lastOrder = t.playingOrder;
@@ -117,14 +121,60 @@ struct Listener {
     std::fputc('\n', trace);
   }
 
+  // Positions counted from 1, as a tracker shows them; the row from 0.
   void ShowProgress() const {
-    std::fprintf(stderr, "\rvelmora-mod: position %3u of %u, row %2u, %6.2f s", lastOrder,
-                 player->module.SongLength, lastRow, ms / 1000.0);
+    std::fprintf(stderr, "\rvelmora-mod: position %3u of %u, row %2u, %s", lastOrder + 1u,
+                 player->module.SongLength, lastRow, Clock(ms).c_str());
+    if (msTotal != 0) std::fprintf(stderr, " of %s", Clock(msTotal).c_str());
+  }
+
+  static std::string Clock(uint32_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%02u", ms / 60'000u, ms / 1000u % 60u);
+    return text;
   }
 };
 
 uint32_t OutputRate(uint16_t channels) {
   return pc::Gf1OutputRateHz(std::max<uint32_t>(velmora::kPlayerVoices, channels));
+}
+
+pc::PcConfig MachineFor(const Options& options, pc::TimeSource* realTime) {
+  pc::PcConfig config;
+  config.realTime = realTime;
+  config.files["MODULE.MOD"] = options.module;
+  config.lowMemoryFree = pc::kMaxLowMemory;
+  config.gusPort = kCardPort;
+  return config;
+}
+
+velmora::StandalonePlayerSettings PlayerFor(uint16_t channels, Listener& listener) {
+  velmora::StandalonePlayerSettings settings;
+  settings.channels = channels;
+  settings.masterVolume = velmora::kDemoMasterVolume;
+  settings.basePort = kCardPort;
+  settings.fileName = kDosName;
+  settings.tickHook = &Listener::Hook;
+  settings.tickHookContext = &listener;
+  return settings;
+}
+
+// How long the song plays once through: its replay run on the virtual clock
+// with the music off, which takes a few milliseconds. 0 when it does not load
+// or does not wrap within an hour.
+uint32_t SongMs(const Options& options, uint16_t channels) {
+  constexpr uint32_t kLongestSongMs = 3'600'000;
+  pc::Pc machine(MachineFor(options, nullptr));
+  velmora::ServiceState services = velmora::ServicesFor(machine);
+  auto player = std::make_unique<velmora::PlayerState>();
+  Listener listener;
+  listener.player = player.get();
+  velmora::StandalonePlayerSettings settings = PlayerFor(channels, listener);
+  settings.gusEnabled = 0;
+  if (!velmora::StartStandalonePlayer(machine, services, *player, settings)) return 0;
+  while (!listener.done && listener.ms < kLongestSongMs) machine.Idle();
+  velmora::PlayerStop(machine, *player);
+  return listener.done ? listener.ms : 0;
 }
 
 int Play(const Options& options, uint16_t channels) {
@@ -140,35 +190,26 @@ int Play(const Options& options, uint16_t channels) {
     }
   }
 
+  Listener listener;
+  listener.trace = trace.get();
+  listener.msLimit = static_cast<uint32_t>(options.seconds * 1000.0);
+  listener.progress = isatty(STDERR_FILENO) != 0;
+  if (listener.progress) {
+    listener.msTotal = listener.msLimit != 0 ? listener.msLimit : SongMs(options, channels);
+  }
+
   // With neither file asked for, the song plays live, the audio device setting the pace.
   std::unique_ptr<host::LiveAudio> live;
   if (options.wav.empty() && options.trace.empty())
     live = std::make_unique<host::LiveAudio>("velmora-mod");
 
-  pc::PcConfig config;
-  config.realTime = live ? live->Clock() : nullptr;
-  config.files["MODULE.MOD"] = options.module;
-  config.lowMemoryFree = pc::kMaxLowMemory;
-  config.gusPort = kCardPort;
-  pc::Pc machine(config);
+  pc::Pc machine(MachineFor(options, live ? live->Clock() : nullptr));
   machine.SetAudioSink(live ? live->Sink() : wav.get());
 
   velmora::ServiceState services = velmora::ServicesFor(machine);
   auto player = std::make_unique<velmora::PlayerState>();
-  Listener listener;
   listener.player = player.get();
-  listener.trace = trace.get();
-  listener.msLimit = static_cast<uint32_t>(options.seconds * 1000.0);
-  listener.progress = isatty(STDERR_FILENO) != 0;
-
-  velmora::StandalonePlayerSettings settings;
-  settings.channels = channels;
-  settings.masterVolume = velmora::kDemoMasterVolume;
-  settings.basePort = kCardPort;
-  settings.fileName = kDosName;
-  settings.tickHook = &Listener::Hook;
-  settings.tickHookContext = &listener;
-  if (!velmora::StartStandalonePlayer(machine, services, *player, settings)) {
+  if (!velmora::StartStandalonePlayer(machine, services, *player, PlayerFor(channels, listener))) {
     Fail(velmora::LoadProblemLine(*player, options.module, 0));
     return kExitUsage;
   }
@@ -176,7 +217,10 @@ int Play(const Options& options, uint16_t channels) {
   velmora::PlayerStop(machine, *player);
   machine.FlushAudio();
   if (live) live->Drain();
-  if (listener.progress) std::fputc('\n', stderr);
+  if (listener.progress) {
+    listener.ShowProgress();  // where it ended
+    std::fputc('\n', stderr);
+  }
   if (wav) wav->Close();
   return kExitOk;
 }
@@ -209,19 +253,30 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  const auto read = ReadFile(options.module);
+  // The header first, then no more than it promises: a module is a few
+  // megabytes at most, and what a longer file holds beyond is never played.
+  auto read = ReadFile(options.module, velmora::kModuleHeaderSize);
   if (const auto* problem = std::get_if<std::string>(&read)) {
     Fail(options.module + ": " + *problem);
     return kExitUsage;
   }
-  const auto* file = std::get_if<std::vector<uint8_t>>(&read);
-  const auto channels = velmora::ModuleChannels(*file, options.channels);
+  const auto channels =
+      velmora::ModuleChannels(std::get<std::vector<uint8_t>>(read), options.channels);
   if (const auto* problem = std::get_if<velmora::ModuleProblem>(&channels)) {
     Fail(velmora::ModuleProblemLine(options.module, 0, *problem));
     return kExitUsage;
   }
   const uint16_t count = std::get<uint16_t>(channels);
-  if (const auto problem = velmora::CheckModuleFile(*file, count)) {
+  const std::vector<uint8_t>& head = std::get<std::vector<uint8_t>>(read);
+  if (head.size() == velmora::kModuleHeaderSize) {
+    const std::span<const uint8_t, velmora::kModuleHeaderSize> header(head.data(), head.size());
+    read = ReadFile(options.module, velmora::LayoutOf(header, count).totalBytes);
+    if (const auto* problem = std::get_if<std::string>(&read)) {
+      Fail(options.module + ": " + *problem);
+      return kExitUsage;
+    }
+  }
+  if (const auto problem = velmora::CheckModuleFile(std::get<std::vector<uint8_t>>(read), count)) {
     Fail(velmora::ModuleProblemLine(options.module, 0, *problem));
     return kExitUsage;
   }

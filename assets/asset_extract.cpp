@@ -1,10 +1,12 @@
 #include "assets/asset_extract.h"
 
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "png/png_writer.h"
+#include "render3d/object_format.h"
 #include "services/asset_items.h"
 #include "services/pictures.h"
 
@@ -26,14 +28,32 @@ void WriteBytes(const std::filesystem::path& path, std::span<const uint8_t> byte
   if (!out) throw std::runtime_error(path.string() + ": cannot write");
 }
 
+// Why an object cannot become an OBJ file: the renderer's first problem with
+// it (a reference outside its arrays, counts beyond them), or counts other
+// than the layout's.
+std::optional<AssetProblem> ObjectSkip(std::span<const uint8_t> b, const AssetItem& item) {
+  const std::vector<ObjectProblem> problems = ObjectProblems(b);
+  if (!problems.empty()) {
+    return AssetProblem{std::string(item.name),
+                        item.offset + static_cast<uint32_t>(problems.front().offset),
+                        problems.front().what, true};
+  }
+  const size_t faces = Unsigned16(b, 0);
+  const size_t vertices = Unsigned16(b, 2);
+  if (faces == item.faceCount && vertices == item.vertexCount) return std::nullopt;
+  return AssetProblem{std::string(item.name), item.offset,
+                      "object has " + std::to_string(faces) + " faces and " +
+                          std::to_string(vertices) + " vertices, the layout wants " +
+                          std::to_string(item.faceCount) + " and " +
+                          std::to_string(item.vertexCount)};
+}
+
 // Vertices, vertex normals and faces; the stored references are byte offsets.
 void WriteObj(const std::filesystem::path& path, std::span<const uint8_t> b,
               const AssetItem& item) {
   std::ofstream out(path);
   const size_t faces = Unsigned16(b, 0);
   const size_t vertices = Unsigned16(b, 2);
-  if (faces != item.faceCount || vertices != item.vertexCount)
-    throw std::runtime_error(path.string() + ": object counts do not fit the layout");
   const size_t vertexStart = 64 + 18 * faces;
   const size_t vertexNormalStart = vertexStart + 6 * vertices + 6 * faces;
   out << "# " << item.name << ": " << faces << " faces, " << vertices << " vertices, distance "
@@ -66,12 +86,18 @@ std::filesystem::path Named(const std::filesystem::path& dir, const AssetItem& i
 
 }  // namespace
 
-std::vector<std::filesystem::path> ExtractAssetFile(std::span<const uint8_t> file,
-                                                    const std::filesystem::path& directory) {
+Extraction ExtractAssetFile(std::span<const uint8_t> file, const std::filesystem::path& directory) {
   std::filesystem::create_directories(directory);
-  std::vector<std::filesystem::path> written;
+  Extraction result;
+  std::vector<std::filesystem::path>& written = result.written;
   for (const AssetItem& item : kAssetItems) {
-    if (size_t{item.offset} + item.size > file.size()) continue;
+    if (size_t{item.offset} + item.size > file.size()) {
+      // The words of the check, which says the same of a short file.
+      result.skipped.push_back({std::string(item.name), item.offset,
+                                "item cut short: the file ends at " + std::to_string(file.size()),
+                                true});
+      continue;
+    }
     const std::span<const uint8_t> bytes = file.subspan(item.offset, item.size);
     switch (item.kind) {
       case AssetKind::RixImage: {
@@ -103,6 +129,10 @@ std::vector<std::filesystem::path> ExtractAssetFile(std::span<const uint8_t> fil
         break;
       }
       case AssetKind::Object:
+        if (auto skip = ObjectSkip(bytes, item)) {
+          result.skipped.push_back(std::move(*skip));
+          break;
+        }
         written.push_back(Named(directory, item, ".obj"));
         WriteObj(written.back(), bytes, item);
         break;
@@ -112,7 +142,7 @@ std::vector<std::filesystem::path> ExtractAssetFile(std::span<const uint8_t> fil
         break;
     }
   }
-  return written;
+  return result;
 }
 
 }  // namespace velmora::tools

@@ -7,11 +7,20 @@
 #include <span>
 #include <vector>
 
+#include "demo/asset_file_check.h"
+
 namespace velmora::tools {
 
-// Writes the files into `directory` (created if missing) and returns their
-// paths. Items that the file does not hold in full are skipped.
-std::vector<std::filesystem::path> ExtractAssetFile(std::span<const uint8_t> file,
-                                                    const std::filesystem::path& directory);
+struct Extraction {
+  std::vector<std::filesystem::path> written;
+  // One for each item left out: the file ends inside it, or it is an object
+  // whose counts or references no OBJ file can say.
+  std::vector<AssetProblem> skipped;
+};
+
+// Writes the files of every item it can into `directory` (created if
+// missing). Throws std::runtime_error "PATH: problem" when a file cannot be
+// written.
+Extraction ExtractAssetFile(std::span<const uint8_t> file, const std::filesystem::path& directory);
 
 }  // namespace velmora::tools

@@ -8,6 +8,7 @@
 #include "assets/picture_quantizer.h"
 #include "base/dac_colour.h"
 #include "default_show/asset_builder.h"
+#include "default_show/default_pictures.h"
 #include "default_show/indexed_picture.h"
 #include "default_show/meshes.h"
 #include "default_show/module_encoder.h"
@@ -22,6 +23,8 @@ namespace velmora::tools {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr size_t kPulseRampColours = 65;  // the light's 0..64 added to colour 0
 
 [[noreturn]] void Refuse(const fs::path& path, const std::string& problem) {
   throw std::runtime_error(path.string() + ": " + problem);
@@ -40,13 +43,38 @@ std::vector<fs::path> SourcesOf(const AssetItem& item, const fs::path& dir) {
   return {};
 }
 
+// The colours a picture must keep at their indices, for a scene shows it with
+// them: the water scene shows water_background in water_texture's palette
+// (which `packed` already holds), and draws the pulsing object in
+// pulse_background's colours 0 to 64, the default show's brightness ramp.
+std::vector<uint8_t> KeptColours(const AssetItem& item, std::span<const uint8_t> packed) {
+  static_assert(AssetNamed("water_texture").offset < AssetNamed("water_background").offset);
+  if (item.name == "water_background") {
+    const AssetItem& texture = AssetNamed("water_texture");
+    const std::span<const uint8_t> palette =
+        RixImage(packed.subspan(texture.offset, texture.size)).palette();
+    return {palette.begin(), palette.end()};
+  }
+  if (item.name == "pulse_background") {
+    const Palette palette = PaintPulseBackground().palette;
+    return {palette.begin(), palette.begin() + 3 * kPulseRampColours};
+  }
+  return {};
+}
+
 // A palettized PNG keeps its indices and palette (8-bit components back to
-// the DAC's 6 bits); any other PNG is reduced to 256 colours.
-IndexedPicture ReadPicture(const fs::path& path, int width, int height) {
-  pngio::PngImage png = pngio::ReadPng(path, width, height);
-  if (!png.palettized) return QuantizeToPalette(png.rgba, width, height, path.string());
+// the DAC's 6 bits); any other PNG is reduced to 256 colours, keeping the
+// colours a scene shows it with.
+IndexedPicture ReadPicture(const fs::path& path, const AssetItem& item,
+                           std::span<const uint8_t> packed) {
+  pngio::PngImage png = pngio::ReadPng(path, item.width, item.height);
+  if (!png.palettized) {
+    const std::vector<uint8_t> kept = KeptColours(item, packed);
+    if (kept.empty()) return QuantizeToPalette(png.rgba, item.width, item.height, path.string());
+    return QuantizeKeepingColours(png.rgba, item.width, item.height, kept, path.string());
+  }
   if (png.palette.size() > kPaletteBytes) Refuse(path, "more than 256 palette entries");
-  IndexedPicture picture(width, height);
+  IndexedPicture picture(item.width, item.height);
   picture.pixels = std::move(png.indices);
   for (size_t i = 0; i < png.palette.size(); ++i) {
     picture.palette[i] = base::DacFrom8Bit(png.palette[i]);
@@ -90,15 +118,15 @@ std::vector<uint8_t> PackPolarMap(const std::vector<fs::path>& sources) {
   return map;
 }
 
-std::vector<uint8_t> PackItem(const AssetItem& item, const std::vector<fs::path>& sources) {
+// `packed` holds the file up to the item.
+std::vector<uint8_t> PackItem(const AssetItem& item, const std::vector<fs::path>& sources,
+                              std::span<const uint8_t> packed) {
   switch (item.kind) {
     case AssetKind::Module: return PackModule(sources[0], item);
     case AssetKind::Object: return PackObject(sources[0], item);
     case AssetKind::PolarMap: return PackPolarMap(sources);
-    case AssetKind::RixImage:
-      return EncodeRixImage(ReadPicture(sources[0], item.width, item.height));
-    case AssetKind::RawImage:
-      return EncodeRawImage(ReadPicture(sources[0], item.width, item.height));
+    case AssetKind::RixImage: return EncodeRixImage(ReadPicture(sources[0], item, packed));
+    case AssetKind::RawImage: return EncodeRawImage(ReadPicture(sources[0], item, packed));
   }
   return {};
 }
@@ -129,7 +157,7 @@ std::vector<uint8_t> PackAssetFolder(const fs::path& directory) {
       if (!fs::is_regular_file(source))
         Refuse(source, "no such file (pack takes one file per item, named as extract names it)");
     }
-    const std::vector<uint8_t> bytes = PackItem(item, sources);
+    const std::vector<uint8_t> bytes = PackItem(item, sources, file);
     if (bytes.size() != item.size)
       Refuse(sources[0], "packs to " + std::to_string(bytes.size()) + " bytes, not " +
                              std::to_string(item.size));

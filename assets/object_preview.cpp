@@ -184,7 +184,7 @@ void RunPreview(PreviewOptions options) {
     throw std::runtime_error("preview: nothing to write: give --png FILE or --raw FILE");
   }
   const std::vector<uint8_t> file =
-      needsAssetFile ? ReadAssetFile(options.assetFile) : std::vector<uint8_t>{};
+      needsAssetFile ? ReadAssetFile(options.assetFile, kAssetFileSize) : std::vector<uint8_t>{};
   const std::string& name = options.assetFile;
 
   std::vector<uint8_t> object;

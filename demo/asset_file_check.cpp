@@ -232,13 +232,17 @@ std::vector<AssetProblem> CheckAssetItem(std::span<const uint8_t> file, const As
 }
 
 std::vector<AssetProblem> CheckAssetFile(std::span<const uint8_t> file, CheckScope scope) {
+  return CheckAssetFile(file, file.size(), scope);
+}
+
+std::vector<AssetProblem> CheckAssetFile(std::span<const uint8_t> file, uint64_t fileSize,
+                                         CheckScope scope) {
   std::vector<AssetProblem> problems;
   // A longer file still holds every item where the demo reads it.
-  const bool endsEarly = file.size() < kAssetFileSize;
-  if (file.size() != kAssetFileSize && (endsEarly || scope == CheckScope::WholeLayout)) {
-    problems.push_back({"file",
-                        static_cast<uint32_t>(std::min<size_t>(file.size(), kAssetFileSize)),
-                        "file has " + std::to_string(file.size()) + " bytes, the layout wants " +
+  const bool endsEarly = fileSize < kAssetFileSize;
+  if (fileSize != kAssetFileSize && (endsEarly || scope == CheckScope::WholeLayout)) {
+    problems.push_back({"file", static_cast<uint32_t>(std::min<uint64_t>(fileSize, kAssetFileSize)),
+                        "file has " + std::to_string(fileSize) + " bytes, the layout wants " +
                             std::to_string(kAssetFileSize),
                         endsEarly});
   }

@@ -34,6 +34,10 @@ enum class CheckScope {
 // The problems found, item by item in file order; empty when the file fits.
 [[nodiscard]] std::vector<AssetProblem> CheckAssetFile(std::span<const uint8_t> file,
                                                        CheckScope scope = CheckScope::WholeLayout);
+// The same for a file of `fileSize` bytes of which `file` holds the first,
+// at least all that the layout reads: a long file need not be read through.
+[[nodiscard]] std::vector<AssetProblem> CheckAssetFile(std::span<const uint8_t> file,
+                                                       uint64_t fileSize, CheckScope scope);
 
 // The problems of one item (the file must hold the whole item).
 [[nodiscard]] std::vector<AssetProblem> CheckAssetItem(std::span<const uint8_t> file,
@@ -44,7 +48,8 @@ enum class CheckScope {
 // for the file as a whole.
 [[nodiscard]] std::string FormatProblem(const std::string& fileName, const AssetProblem& problem);
 
-// The bytes of the asset file at `path`, at most `limit` of them. Throws
+// The bytes of the asset file at `path`, at most `limit` of them (kAssetFileSize
+// is all that the layout reads). Throws
 // std::runtime_error with one line "PATH: problem" when it is missing, a
 // directory, not a regular file (a pipe would block the open) or unreadable.
 [[nodiscard]] std::vector<uint8_t> ReadAssetFile(const std::string& path, size_t limit = SIZE_MAX);

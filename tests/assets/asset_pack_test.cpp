@@ -5,6 +5,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "assets/asset_extract.h"
 #include "assets/asset_file_io.h"
 #include "assets/asset_pack.h"
+#include "png/png_reader.h"
 #include "png/png_writer.h"
 #include "services/asset_items.h"
 #include "services/pictures.h"
@@ -79,6 +81,60 @@ TEST_F(PackFolder, TrueColourPictureIsReducedToAPaletteOfSixBitColours) {
   EXPECT_TRUE(std::equal(packed.begin() + tunnel.offset,
                          packed.begin() + tunnel.offset + tunnel.size,
                          BuiltAssetFile().begin() + tunnel.offset));
+}
+
+// 6-bit colours, three bytes a pixel, of `pixels` in `palette`.
+std::vector<uint8_t> Colours(std::span<const uint8_t> pixels, std::span<const uint8_t> palette) {
+  std::vector<uint8_t> colours;
+  for (const uint8_t p : pixels) {
+    colours.insert(colours.end(), palette.begin() + 3 * p, palette.begin() + 3 * p + 3);
+  }
+  return colours;
+}
+
+// How many of two pictures' colours differ, in thousandths.
+size_t PerMilleDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t differ = 0;
+  for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3) {
+    differ += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+  }
+  return 1000 * differ / (a.size() / 3);
+}
+
+// The water scene shows water_background in water_texture's palette, and the
+// pulsing object in pulse_background's colours 0 to 64: a true-colour PNG of
+// either is mapped onto those colours, and shows as it looks.
+TEST_F(PackFolder, TrueColourPicturesKeepTheColoursTheirScenesShowThemWith) {
+  for (const char* name : {"water_background", "pulse_background"}) {
+    const pngio::PngImage png = pngio::ReadPng(dir_ / (std::string(name) + ".png"), 320, 200);
+    std::vector<uint8_t> rgb;
+    for (const uint8_t i : png.indices) {
+      rgb.insert(rgb.end(), png.palette.begin() + 3 * i, png.palette.begin() + 3 * i + 3);
+    }
+    pngio::WriteRgbPng(dir_ / (std::string(name) + ".png"), 320, 200, rgb);
+  }
+  const std::vector<uint8_t> packed = PackAssetFolder(dir_);
+  auto bytes = [](const std::vector<uint8_t>& file, const char* name) {
+    const AssetItem& item = *FindAssetItem(name);
+    return std::span<const uint8_t>(file).subspan(item.offset, item.size);
+  };
+  const std::vector<uint8_t>& built = BuiltAssetFile();
+
+  const RawImage water(bytes(packed, "water_background"));
+  const std::span<const uint8_t> shared = RixImage(bytes(packed, "water_texture")).palette();
+  EXPECT_TRUE(std::ranges::equal(water.palette(), shared));
+  const std::vector<uint8_t> waterShown = Colours(water.pixels(), shared);
+  const std::vector<uint8_t> waterBuilt =
+      Colours(RawImage(bytes(built, "water_background")).pixels(), shared);
+  EXPECT_LE(PerMilleDiffering(waterShown, waterBuilt), 5u);
+
+  const RixImage pulse(bytes(packed, "pulse_background"));
+  const RixImage pulseBuilt(bytes(built, "pulse_background"));
+  EXPECT_TRUE(
+      std::ranges::equal(pulse.palette().first(3 * 65), pulseBuilt.palette().first(3 * 65)));
+  EXPECT_LE(PerMilleDiffering(Colours(pulse.pixels(), pulse.palette()),
+                              Colours(pulseBuilt.pixels(), pulseBuilt.palette())),
+            5u);
 }
 
 struct Misfit {

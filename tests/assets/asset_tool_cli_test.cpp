@@ -3,9 +3,11 @@
 // a line naming the file (and, for damage, the item and offset) and a
 // non-zero status.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -141,6 +143,7 @@ TEST(AssetToolCli, CheckNamesTheItemAndOffsetOfEveryDamage) {
 }
 
 // list and extract take a truncated file: what is missing is said, not read.
+// extract writes every item it can and names each it cannot, status 1.
 TEST(AssetToolCli, ListAndExtractOfATruncatedFileReadOnlyWhatIsThere) {
   const ScratchDir dir("assets_cli_truncated");
   std::vector<uint8_t> copy = BuiltAssetFile();
@@ -152,9 +155,71 @@ TEST(AssetToolCli, ListAndExtractOfATruncatedFileReadOnlyWhatIsThere) {
   EXPECT_NE(run.output.find("whirl             missing: file ends at 1630863"), std::string::npos)
       << run.output;
   run = Assets("extract " + path + " " + (dir / "out"));
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(std::filesystem::exists(dir / "out/tunnel.png"));
   EXPECT_FALSE(std::filesystem::exists(dir / "out/whirl.png"));
+  const std::string cut = ": item cut short: the file ends at 1630863\n";
+  EXPECT_NE(run.output.find(path + ": item whirl at offset 1630763 (0x18E22B)" + cut),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(path + ": item water_background at offset 1697077 (0x19E535)" + cut),
+            std::string::npos)
+      << run.output;
+}
+
+// An object no OBJ file can say is named with the renderer's words; the
+// other items are written.
+TEST(AssetToolCli, ExtractNamesTheItemsItCannotWrite) {
+  const ScratchDir dir("assets_cli_extract_damage");
+  std::vector<uint8_t> copy = BuiltAssetFile();
+  const uint32_t face2 = kObjectPulse + 64 + 18 * 2;
+  Put(copy, face2 + 8, {0xB0, 0x0A});
+  Put(copy, 598'366, {0x00, 0x03});  // object_mapped: 768 faces, not 1,024
+  const std::string path = dir / "damaged.exe";
+  WriteWholeFile(path, copy);
+  const ProgramRun run = Assets("extract " + path + " " + (dir / "out"));
+  EXPECT_EQ(run.status, 1) << run.output;
+  std::vector<std::string> problems;
+  for (const std::string& line : Lines(run.output)) {
+    if (line.rfind(path + ": ", 0) == 0) problems.push_back(line);
+  }
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{
+                path + ": item object_mapped at offset 598366 (0x9215E): object has 768 faces and "
+                       "512 vertices, the layout wants 1024 and 512",
+                path + ": item object_pulse at offset 629250 (0x99A02): face 2: vertex normal 0 "
+                       "reference 2736 points past the vertex normal array (456 records)"}))
+      << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out/object_pulse.obj"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out/object_mapped.obj"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "out/whirl.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "out/module.mod"));
+}
+
+// A file of 4 GB, sparse so that it takes no disk: the layout's size is read,
+// the rest is told from the file's size.
+TEST(AssetToolCli, AHugeFileIsNotReadThrough) {
+  const ScratchDir dir("assets_cli_huge");
+  const std::string path = dir / "huge.exe";
+  WriteWholeFile(path, BuiltAssetFile());
+  std::filesystem::resize_file(path, uint64_t{4} << 30);
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramRun check = Assets("check " + path);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.output, path +
+                              ": offset 1826622 (0x1BDF3E): file has 4294967296 bytes, the layout "
+                              "wants 1826622\n");
+  const ProgramRun list = Assets("list " + path);
+  EXPECT_EQ(list.status, 0) << list.output;
+  EXPECT_EQ(list.output.find("missing"), std::string::npos) << list.output;
+  const ProgramRun extract = Assets("extract " + path + " " + (dir / "out"));
+  EXPECT_EQ(extract.status, 0) << extract.output;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 30.0);
+  rusage usage{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kB at the most of any of the three";
 }
 
 TEST(AssetToolCli, BadCommandLinesAreRefusedWithOneLineAndStatusTwo) {

@@ -2,12 +2,14 @@
 // rendered to WAV at the right pitch and traced row by row; modules it
 // cannot play are refused with one line.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -142,6 +144,67 @@ TEST_F(VelmoraMod, SecondsCutTheRenderShort) {
   const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "t.trace"));
   ASSERT_EQ(trace.size(), 17u);  // rows at 21, 141, ... 1941 ms
   EXPECT_EQ(trace.back().substr(0, 22), "ms=1941 order=0 row=16");
+}
+
+// Longer than the song, --seconds plays on through the wrap: the song starts
+// again where it wrapped the first time (15,381 ms).
+TEST_F(VelmoraMod, SecondsPlayOnPastTheWrap) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  const ProgramRun run =
+      Mod(mod + " --seconds 20 --wav " + (dir_ / "t.wav") + " --trace " + (dir_ / "t.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  uint32_t rate = 0;
+  EXPECT_NEAR(static_cast<double>(LeftChannel(dir_ / "t.wav", rate).size()) / kCardRate, 20.0,
+              0.01);
+  const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "t.trace"));
+  ASSERT_EQ(trace.size(), 128u + 39u);  // rows up to 19,941 ms
+  EXPECT_EQ(trace[128].substr(0, 25), "ms=15381 order=0 row=0 c0");
+  EXPECT_EQ(trace.back().substr(0, 25), "ms=19941 order=0 row=38 c");
+}
+
+// A module followed by gigabytes (sparse, so that they take no disk) plays
+// from the bytes its header promises; the rest is never read.
+TEST_F(VelmoraMod, AHugeFileIsNotReadThrough) {
+  const std::string mod = dir_ / "huge.mod";
+  WriteBytes(mod, SineSong().Encode());
+  std::filesystem::resize_file(mod, uint64_t{4} << 30);
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramRun run = Mod(mod + " --seconds 0.5 --trace " + (dir_ / "t.trace"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+  rusage usage{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kB";
+  EXPECT_EQ(Lines(testing::ReadWholeFile(dir_ / "t.trace")).size(), 4u);
+}
+
+// On a terminal the position is shown as it plays, counted from 1, with the
+// time played and the song's length; the last update is where it ended.
+TEST_F(VelmoraMod, OnATerminalItShowsThePositionAndTheTimes) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  struct Case {
+    std::string options;
+    std::string last;
+  };
+  const Case cases[] = {
+      {"", "velmora-mod: position   2 of 2, row 63, 0:15 of 0:15"},
+      {" --seconds 20", "velmora-mod: position   1 of 2, row 38, 0:20 of 0:20"},
+  };
+  for (const Case& c : cases) {
+    // script(1) gives the program a terminal of its own.
+    const ProgramRun run = RunProgram("script -qec '" + std::string(VELMORA_MOD_EXE) + " " + mod +
+                                      " --wav " + (dir_ / "t.wav") + c.options + "' /dev/null");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t end = run.output.rfind("\r\n");
+    ASSERT_NE(end, std::string::npos) << run.output;
+    const size_t from = run.output.rfind('\r', end - 1) + 1;
+    EXPECT_EQ(run.output.substr(from, end - from), c.last) << c.options;
+    EXPECT_NE(run.output.find("\rvelmora-mod: position   1 of 2, row  1, 0:00 of"),
+              std::string::npos)
+        << run.output;
+  }
 }
 
 TEST_F(VelmoraMod, ChannelCountFromTheSignatureOrTheOption) {
