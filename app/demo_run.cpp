@@ -20,12 +20,14 @@
 namespace app {
 namespace {
 
-pc::PcConfig DemoConfig(const Options& options, const std::string& assetPath) {
+pc::PcConfig DemoConfig(const Options& options, const std::string& assetPath,
+                        const std::atomic<int>* stopSignal) {
   pc::PcConfig config;
   config.gusPort = options.gusPort;
   config.lowMemoryFree = options.lowMemory;
   config.files["VELMORA.EXE"] = assetPath;
   config.timeLimit = pc::MicrosToTicks(static_cast<uint64_t>(options.timeLimit * 1e6));
+  config.stopSignal = stopSignal;
   return config;
 }
 
@@ -68,6 +70,7 @@ int Halted(const pc::MachineHalt& halt, pc::Pc& machine, velmora::DemoState& sta
 int RunDemoOn(pc::Pc& machine, Recordings& recordings) {
   velmora::DemoState state;
   state.services.arena = velmora::ArenaFromLayout(machine.Memory());
+  recordings.Watch(machine, state.player);
   int status = kExitOk;
   try {
     status = velmora::RunDemo(machine, state);
@@ -77,6 +80,7 @@ int RunDemoOn(pc::Pc& machine, Recordings& recordings) {
   } catch (const pc::MachineHalt& halt) {
     status = Halted(halt, machine, state, recordings);
   } catch (const std::exception& e) {
+    recordings.EndConsoleLine();
     Fail(e.what());
     status = kExitFailure;
   }
@@ -94,7 +98,8 @@ void SayNoDisplay(const std::string& reason) {
 
 }  // namespace
 
-int RunHeadless(const Options& options, const std::string& assetPath) {
+int RunHeadless(const Options& options, const std::string& assetPath,
+                const std::atomic<int>* stopSignal) {
   std::unique_ptr<pc::KeySource> keys;
   if (!ScriptedAnswers(options, keys)) return kExitUsage;
   if (!keys) {
@@ -107,7 +112,7 @@ int RunHeadless(const Options& options, const std::string& assetPath) {
   const std::unique_ptr<Recordings> recordings = Open(options);
   if (!recordings) return kExitUsage;
 
-  pc::Pc machine(DemoConfig(options, assetPath));
+  pc::Pc machine(DemoConfig(options, assetPath, stopSignal));
   machine.SetHost(recordings->Host());
   machine.SetKeySource(keys.get());
   machine.SetAudioSink(recordings->Sound());
@@ -124,7 +129,8 @@ int RunHeadless(const Options& options, const std::string& assetPath) {
   return status;
 }
 
-int RunWindowed(const Options& options, const std::string& assetPath) {
+int RunWindowed(const Options& options, const std::string& assetPath,
+                const std::atomic<int>* stopSignal) {
   std::unique_ptr<pc::KeySource> keys;
   if (!ScriptedAnswers(options, keys)) return kExitUsage;
   const std::unique_ptr<Recordings> recordings = Open(options);
@@ -136,7 +142,7 @@ int RunWindowed(const Options& options, const std::string& assetPath) {
   try {
     const host::WindowRunEnd end =
         host::RunInWindow(windowOptions, [&](host::WindowSession& session) {
-          pc::Pc machine(DemoConfig(options, assetPath));
+          pc::Pc machine(DemoConfig(options, assetPath, stopSignal));
           machine.SetKeySource(keys.get());
           session.Attach(machine, recordings->Host(), recordings->Sound());
           status = RunDemoOn(machine, *recordings);

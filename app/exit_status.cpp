@@ -9,6 +9,8 @@ int ExitStatusFor(pc::HaltReason reason) {
     case pc::HaltReason::KeysRanOut: return kExitUsage;
     case pc::HaltReason::TimeLimit: return kExitTimeLimit;
     case pc::HaltReason::StoppedByUser: return kExitOk;
+    case pc::HaltReason::Interrupted: return kExitInterrupted;
+    case pc::HaltReason::Terminated: return kExitTerminated;
   }
   return kExitFailure;
 }

@@ -20,6 +20,10 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 // --time-limit struck.
 inline constexpr int kExitTimeLimit = 3;
+// SIGINT (Ctrl+C) or SIGTERM stopped the run, as the time limit stops it: the
+// shell's 128 + the signal's number, as if the signal had ended the program.
+inline constexpr int kExitInterrupted = 130;
+inline constexpr int kExitTerminated = 143;
 
 // The status of a run the emulated PC halted (exit_status.cpp; velmora only).
 int ExitStatusFor(pc::HaltReason reason);

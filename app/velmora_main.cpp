@@ -10,6 +10,7 @@
 #include "app/exit_status.h"
 #include "app/fail.h"
 #include "app/options.h"
+#include "app/stop_signals.h"
 #include "demo/asset_file_check.h"
 #include "demo/run_demo.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     options.headless = true;
     if (!options.answers) options.answers = "Y2";
   }
-  if (!options.headless) return RunWindowed(options, assetPath);
-  return RunHeadless(options, assetPath);
+  const std::atomic<int>& stopSignal = app::InstallStopSignals();
+  if (!options.headless) return RunWindowed(options, assetPath, &stopSignal);
+  return RunHeadless(options, assetPath, &stopSignal);
 }

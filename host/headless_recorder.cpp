@@ -20,8 +20,7 @@ base::FileHandle OpenForWriting(const std::string& path) {
 
 }  // namespace
 
-HeadlessRecorder::HeadlessRecorder(RecorderOptions options)
-    : options_(std::move(options)), recording_(options_.startScene == 0) {
+HeadlessRecorder::HeadlessRecorder(RecorderOptions options) : options_(std::move(options)) {
   if (!options_.frameLog.empty()) frameLog_ = OpenForWriting(options_.frameLog);
   if (!options_.eventLog.empty()) eventLog_ = OpenForWriting(options_.eventLog);
   if (!options_.framesDir.empty()) {
@@ -33,12 +32,10 @@ HeadlessRecorder::HeadlessRecorder(RecorderOptions options)
 
 HeadlessRecorder::~HeadlessRecorder() = default;
 
-bool HeadlessRecorder::WantsImages() const {
-  return recording_ && (frameLog_ || !options_.framesDir.empty());
-}
+bool HeadlessRecorder::WantsImages() const { return frameLog_ || !options_.framesDir.empty(); }
 
 void HeadlessRecorder::Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) {
-  if (!recording_ || image == nullptr) return;
+  if (image == nullptr) return;
   if (frameLog_) {
     std::fprintf(frameLog_.get(), "frame=%" PRIu64 " t_us=%" PRIu64 " mode=%s scene=%u crc=%08X\n",
                  frame, pc::TicksToMicros(at), image->mode, scene_, pc::ShownImageCrc(*image));
@@ -52,11 +49,8 @@ void HeadlessRecorder::Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImag
 }
 
 void HeadlessRecorder::Happening(pc::Ticks at, const velmora::Happening& happening) {
-  if (happening.kind == velmora::Happening::Kind::SceneStart) {
-    scene_ = happening.scene;
-    if (happening.scene == options_.startScene) recording_ = true;
-  }
-  if (recording_ && eventLog_) {
+  if (happening.kind == velmora::Happening::Kind::SceneStart) scene_ = happening.scene;
+  if (eventLog_) {
     std::fprintf(eventLog_.get(), "t_us=%" PRIu64 " %s\n", pc::TicksToMicros(at),
                  HappeningText(happening).c_str());
   }
@@ -72,6 +66,7 @@ void HeadlessRecorder::Console(std::string_view text) {
 void HeadlessRecorder::EndConsoleLine() {
   if (!consoleLineOpen_) return;
   std::fputc('\n', stdout);
+  std::fflush(stdout);  // before a message on stderr, which may go to the same place
   consoleLineOpen_ = false;
 }
 

@@ -1,5 +1,6 @@
 // Records what the emulated PC shows and does, without a window: the frame
 // log, the event log, a PNG per shown image, and the console text on stdout.
+// It records all it gets: host/recording_start.h holds it back until a start scene.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,9 @@
 namespace host {
 
 struct RecorderOptions {
-  std::string frameLog;     // empty: none
-  std::string eventLog;     // empty: none
-  std::string framesDir;    // empty: no PNGs
-  uint16_t startScene = 0;  // record from the start of this scene (0: from the beginning)
+  std::string frameLog;   // empty: none
+  std::string eventLog;   // empty: none
+  std::string framesDir;  // empty: no PNGs
   bool echoConsole = true;
 };
 
@@ -29,8 +29,6 @@ class HeadlessRecorder : public pc::PcHost {
   void Happening(pc::Ticks at, const velmora::Happening& happening) override;
   void Console(std::string_view text) override;
 
-  // Whether output has begun (it waits for the start scene).
-  bool Recording() const { return recording_; }
   // Ends the console's last line, so the shell's prompt starts on a line of its own.
   void EndConsoleLine();
 
@@ -38,7 +36,6 @@ class HeadlessRecorder : public pc::PcHost {
   RecorderOptions options_;
   base::FileHandle frameLog_;
   base::FileHandle eventLog_;
-  bool recording_;
   uint16_t scene_ = 0;  // the scene last started (0: none yet), for the frame log
   bool consoleLineOpen_ = false;
 };

@@ -4,30 +4,34 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/ffmpeg_process.h"
 #include "host/wav_writer.h"
 #include "pc/pc_host.h"
 
 namespace host {
 
-// Where ffmpeg is on the PATH, or empty when it is not installed.
-std::string FindFfmpeg();
-
 class VideoRecorder final : public pc::PcHost {
  public:
   // Every image is scaled to 640x400 (shown at 4:3) at the VGA's 70.086 frames
-  // a second. `inner` (may be null) still gets every call. Throws
-  // std::runtime_error with a one-line message when ffmpeg cannot be started.
+  // a second. `inner` (may be null) still gets every call. Checks first what
+  // can fail before the show: the file's container (.mp4, .mkv or .mov, which
+  // hold H.264 and AAC), ffmpeg on the PATH with the libx264 and aac encoders
+  // and that container's muxer. Throws std::runtime_error, one line naming the
+  // file, when something is missing or ffmpeg cannot be started.
   VideoRecorder(std::string path, uint32_t rateHz, pc::PcHost* inner);
+  // Removes the picture and sound files it joins, and the video when it was
+  // begun but not finished: a failed run leaves nothing half made.
   ~VideoRecorder() override;
   VideoRecorder(const VideoRecorder&) = delete;
   VideoRecorder& operator=(const VideoRecorder&) = delete;
 
   bool WantsImages() const override { return true; }
+  // Throws std::runtime_error naming the file when ffmpeg takes no more
+  // pictures (it failed or was killed): the run stops there.
   void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override;
   void Happening(pc::Ticks at, const velmora::Happening& happening) override;
   void Console(std::string_view text) override;
@@ -40,18 +44,25 @@ class VideoRecorder final : public pc::PcHost {
   void Finish();
 
  private:
-  struct PipeCloser {
-    void operator()(std::FILE* f) const;
+  // The two files the video is joined from, removed however the run ends.
+  struct Temporaries {
+    std::string picture;
+    std::string sound;
+    ~Temporaries();
   };
 
+  std::runtime_error Failure(const std::string& what) const;
+
   std::string path_;
+  std::string muxer_;
   std::string ffmpeg_;
-  std::string pictureFile_;  // the picture stream, before the sound joins it
+  Temporaries temporaries_;
   WavWriter sound_;
   pc::PcHost* inner_;
-  std::unique_ptr<std::FILE, PipeCloser> pipe_;
+  std::unique_ptr<FfmpegProcess> picture_;
   std::vector<uint8_t> rgb_;
-  bool failed_ = false;
+  bool outputBegun_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace host

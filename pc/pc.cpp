@@ -1,6 +1,8 @@
 #include "pc/pc.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "pc/halt.h"
@@ -97,14 +99,37 @@ void Pc::CatchUp() {
   if (inInterrupt_) return;  // a handler runs at the moment its interrupt came
   if (config_.realTime != nullptr) RunUntil(RealTimeTarget(now_));
   DeliverInterrupts();
-  CheckTimeLimit();
+  CheckStop();
 }
 
-void Pc::CheckTimeLimit() const {
+namespace {
+
+// "0.2", "4", "12.35": to the hundredth (a retrace is 14 ms), without trailing zeros.
+std::string Seconds(Ticks t) {
+  const uint64_t cs = (TicksToMicros(t) + 5000) / 10000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu.%02llu", static_cast<unsigned long long>(cs / 100),
+                static_cast<unsigned long long>(cs % 100));
+  std::string seconds = text;
+  seconds.erase(seconds.find_last_not_of('0') + 1);
+  if (seconds.back() == '.') seconds.pop_back();
+  return seconds;
+}
+
+}  // namespace
+
+void Pc::CheckStop() const {
+  if (config_.stopSignal != nullptr) {
+    if (const int signal = config_.stopSignal->load(std::memory_order_relaxed); signal != 0) {
+      const bool term = signal == SIGTERM;
+      throw MachineHalt(term ? HaltReason::Terminated : HaltReason::Interrupted,
+                        "stopped after " + Seconds(now_) + " emulated seconds (" +
+                            (term ? "terminated" : "interrupted") + ")");
+    }
+  }
   if (config_.timeLimit != 0 && now_ >= config_.timeLimit) {
-    const std::string seconds = std::to_string(TicksToMicros(now_) / 1000000);
     throw MachineHalt(HaltReason::TimeLimit,
-                      "stopped after " + seconds + " emulated seconds (time limit)");
+                      "stopped after " + Seconds(now_) + " emulated seconds (time limit)");
   }
 }
 
@@ -114,6 +139,7 @@ void Pc::Idle() {
   if (lastReadPort_ == 0x60) {
     if (KeyboardWait(keyboard_, now_)) return;
     if (KeyboardExhausted(keyboard_)) {
+      CheckStop();  // a terminal's read cut short by a signal leaves no key either
       throw MachineHalt(HaltReason::KeysRanOut,
                         "the keys ran out (see --answers) while the program waits for a key press");
     }
@@ -127,7 +153,7 @@ void Pc::Idle() {
     RunUntil(next);
   }
   DeliverInterrupts();
-  CheckTimeLimit();
+  CheckStop();
 }
 
 // --- ports ------------------------------------------------------------------

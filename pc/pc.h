@@ -3,6 +3,7 @@
 // interface the demo is written against.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,6 +40,9 @@ struct PcConfig {
   TimeSource* realTime = nullptr;            // null: the virtual clock
   Ticks timeLimit = 0;                       // stop after this much emulated time (0: never)
   uint16_t gusPort = 0x220;                  // where the sound card answers
+  // A signal number a handler stored (0: none yet): the run stops, as at the
+  // time limit, at the next moment the PC checks it. Null: never.
+  const std::atomic<int>* stopSignal = nullptr;
 };
 
 class Pc final : public velmora::Machine {
@@ -104,7 +108,8 @@ class Pc final : public velmora::Machine {
   void DeliverInterrupts();
   void CatchUp();
   Ticks RealTimeTarget(Ticks wanted) const;
-  void CheckTimeLimit() const;
+  // Ends the run (MachineHalt) when the time limit struck or a stop signal came.
+  void CheckStop() const;
   uint8_t InputStatus() const;
 
   PcConfig config_;

@@ -3,13 +3,14 @@
 # Safe to run again: apt-get skips what is already there.
 # The fuzz targets (fuzz/run.sh) need clang 14 and its runtime libraries
 # (libFuzzer and the sanitizers), which only libclang-rt-14-dev brings.
+# ffmpeg is for velmora --video and its tests (which skip without it).
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libsndfile1-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libimagequant-dev
-  kbd console-setup-linux sox
+  kbd console-setup-linux sox ffmpeg
   xvfb xauth xdotool
   clang-14 libclang-rt-14-dev
 )

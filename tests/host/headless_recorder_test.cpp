@@ -1,5 +1,6 @@
 // The headless recorder's logs: the frame log's scene comes from the scene
-// happenings alone, and a start scene holds both logs back until it begins.
+// happenings alone, and a start scene (host/recording_start.h in front of the
+// recorder) holds both logs back until it begins.
 #include "host/headless_recorder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "host/recording_start.h"
 
 namespace host {
 namespace {
@@ -29,8 +32,9 @@ class HeadlessRecorderTest : public ::testing::Test {
 
   // Retraces at 1, 2, ... s around the scene happenings of a short show.
   void Play(uint16_t startScene) {
-    HeadlessRecorder recorder(
-        {(dir_ / "frames.log").string(), (dir_ / "events.log").string(), "", startScene, false});
+    HeadlessRecorder inner(
+        {(dir_ / "frames.log").string(), (dir_ / "events.log").string(), "", false});
+    RecordingStart recorder(startScene, &inner, nullptr);
     pc::ShownImage image;
     image.width = 1;
     image.height = 1;
@@ -75,11 +79,15 @@ TEST_F(HeadlessRecorderTest, TheFrameLogFollowsTheSceneHappenings) {
             "t_us=3500000 scene-start scene=2\n");
 }
 
+// The player started before the start scene: the event log still says when,
+// written as recording begins, with its own time.
 TEST_F(HeadlessRecorderTest, AStartSceneHoldsBothLogsBackUntilItBegins) {
   Play(2);
   EXPECT_EQ(ReadAll(dir_ / "frames.log"),
             "frame=4 t_us=4000000 mode=320x200 scene=2 crc=80F34614\n");
-  EXPECT_EQ(ReadAll(dir_ / "events.log"), "t_us=3500000 scene-start scene=2\n");
+  EXPECT_EQ(ReadAll(dir_ / "events.log"),
+            "t_us=1500000 player-start\n"
+            "t_us=3500000 scene-start scene=2\n");
 }
 
 }  // namespace
