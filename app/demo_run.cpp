@@ -10,6 +10,7 @@
 #include "app/exit_status.h"
 #include "app/fail.h"
 #include "app/recordings.h"
+#include "app/start_up_watch.h"
 #include "demo/run_demo.h"
 #include "host/key_sources.h"
 #include "host/window_run.h"
@@ -31,15 +32,10 @@ pc::PcConfig DemoConfig(const Options& options, const std::string& assetPath,
   return config;
 }
 
-// The --answers keys, if given; false (after saying why) when one cannot be typed.
-bool ScriptedAnswers(const Options& options, std::unique_ptr<pc::KeySource>& keys) {
-  if (!options.answers) return true;
-  if (const auto bad = host::ScriptedKeys::FirstUntypeable(*options.answers)) {
-    Fail(std::string("--answers: '") + *bad + "' is not a key of a US keyboard");
-    return false;
-  }
-  keys = std::make_unique<host::ScriptedKeys>(*options.answers);
-  return true;
+// The --answers keys, if given (checked as the options were read).
+std::unique_ptr<host::ScriptedKeys> ScriptedAnswers(const Options& options) {
+  if (!options.answers) return nullptr;
+  return std::make_unique<host::ScriptedKeys>(*options.answers);
 }
 
 // What the options ask to record; null (after saying why) when a file cannot be written.
@@ -55,20 +51,23 @@ std::unique_ptr<Recordings> Open(const Options& options) {
 // The run stopped from inside the PC. A user who left (Esc, a closed window)
 // leaves as the demo leaves at its end; any other halt is said in one line.
 int Halted(const pc::MachineHalt& halt, pc::Pc& machine, velmora::DemoState& state,
-           Recordings& recordings) {
+           const StartUpWatch& watch, Recordings& recordings) {
   if (halt.Reason() == pc::HaltReason::StoppedByUser) {
     velmora::StopDemoEarly(machine, state);
   } else {
     recordings.EndConsoleLine();
-    Fail(halt.what());
+    const std::string ranOut =
+        halt.Reason() == pc::HaltReason::KeysRanOut ? watch.RanOutLine() : std::string();
+    Fail(ranOut.empty() ? halt.what() : ranOut);
   }
   return ExitStatusFor(halt.Reason());
 }
 
 // Runs the demo on a wired PC to its end, a halt or a failure; returns the
 // status, the machine restored and its sound rendered to the end.
-int RunDemoOn(pc::Pc& machine, Recordings& recordings) {
+int RunDemoOn(pc::Pc& machine, StartUpWatch& watch, Recordings& recordings) {
   velmora::DemoState state;
+  watch.Follow(&state.player);
   state.services.arena = velmora::ArenaFromLayout(machine.Memory());
   recordings.Watch(machine, state.player);
   int status = kExitOk;
@@ -78,12 +77,13 @@ int RunDemoOn(pc::Pc& machine, Recordings& recordings) {
       Fail(velmora::ModuleProblemLine(velmora::kAssetFileName, velmora::kModuleOffset, *problem));
     }
   } catch (const pc::MachineHalt& halt) {
-    status = Halted(halt, machine, state, recordings);
+    status = Halted(halt, machine, state, watch, recordings);
   } catch (const std::exception& e) {
     recordings.EndConsoleLine();
     Fail(e.what());
     status = kExitFailure;
   }
+  watch.Follow(nullptr);
   recordings.EndConsoleLine();
   machine.RestoreAtExit();
   machine.FlushAudio();
@@ -93,31 +93,40 @@ int RunDemoOn(pc::Pc& machine, Recordings& recordings) {
 void SayNoDisplay(const std::string& reason) {
   Fail("no display (" + reason +
        "); run without a window: --headless --answers KEYS "
-       "(with --frames DIR, --frame-log FILE, --event-log FILE, --wav FILE to record)");
+       "(with --frames DIR, --frame-log FILE, --event-log FILE, --wav FILE, --video FILE to "
+       "record)");
+}
+
+// The watch on a run's start-up, passing everything on to `next`.
+StartUpWatch WatchFor(const Options& options, pc::PcHost* next, const host::ScriptedKeys* scripted,
+                      Recordings& recordings) {
+  return StartUpWatch(next, options.gusPort, scripted,
+                      [&recordings] { recordings.EndConsoleLine(); });
 }
 
 }  // namespace
 
 int RunHeadless(const Options& options, const std::string& assetPath,
                 const std::atomic<int>* stopSignal) {
-  std::unique_ptr<pc::KeySource> keys;
-  if (!ScriptedAnswers(options, keys)) return kExitUsage;
-  if (!keys) {
+  const std::unique_ptr<host::ScriptedKeys> scripted = ScriptedAnswers(options);
+  std::unique_ptr<pc::KeySource> terminal;
+  if (!scripted) {
     if (!isatty(STDIN_FILENO)) {
       Fail("--headless needs --answers KEYS (e.g. --answers Y2) when no terminal gives the keys");
       return kExitUsage;
     }
-    keys = std::make_unique<host::TerminalKeys>();
+    terminal = std::make_unique<host::TerminalKeys>();
   }
   const std::unique_ptr<Recordings> recordings = Open(options);
   if (!recordings) return kExitUsage;
 
   pc::Pc machine(DemoConfig(options, assetPath, stopSignal));
-  machine.SetHost(recordings->Host());
-  machine.SetKeySource(keys.get());
+  StartUpWatch watch = WatchFor(options, recordings->Host(), scripted.get(), *recordings);
+  machine.SetHost(&watch);
+  machine.SetKeySource(scripted ? static_cast<pc::KeySource*>(scripted.get()) : terminal.get());
   machine.SetAudioSink(recordings->Sound());
   const auto hostStart = std::chrono::steady_clock::now();
-  const int status = recordings->Finish(RunDemoOn(machine, *recordings));
+  const int status = recordings->Finish(RunDemoOn(machine, watch, *recordings));
   if (options.benchmark && status == kExitOk) {
     const double host =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - hostStart).count();
@@ -131,8 +140,7 @@ int RunHeadless(const Options& options, const std::string& assetPath,
 
 int RunWindowed(const Options& options, const std::string& assetPath,
                 const std::atomic<int>* stopSignal) {
-  std::unique_ptr<pc::KeySource> keys;
-  if (!ScriptedAnswers(options, keys)) return kExitUsage;
+  const std::unique_ptr<host::ScriptedKeys> scripted = ScriptedAnswers(options);
   const std::unique_ptr<Recordings> recordings = Open(options);
   if (!recordings) return kExitUsage;
 
@@ -143,9 +151,10 @@ int RunWindowed(const Options& options, const std::string& assetPath,
     const host::WindowRunEnd end =
         host::RunInWindow(windowOptions, [&](host::WindowSession& session) {
           pc::Pc machine(DemoConfig(options, assetPath, stopSignal));
-          machine.SetKeySource(keys.get());
-          session.Attach(machine, recordings->Host(), recordings->Sound());
-          status = RunDemoOn(machine, *recordings);
+          machine.SetKeySource(scripted.get());
+          StartUpWatch watch = WatchFor(options, recordings->Host(), scripted.get(), *recordings);
+          session.Attach(machine, &watch, recordings->Sound());
+          status = RunDemoOn(machine, watch, *recordings);
         });
     if (end == host::WindowRunEnd::Failed) status = kExitFailure;
   } catch (const host::NoDisplay& e) {

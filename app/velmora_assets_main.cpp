@@ -8,10 +8,14 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/exit_status.h"
+#include "app/fail.h"
+#include "app/option_values.h"
 #include "assets/asset_extract.h"
 #include "assets/asset_file_io.h"
 #include "assets/asset_list.h"
@@ -24,9 +28,11 @@ namespace {
 
 using Action = std::function<int()>;
 
+using app::Fail;
 using app::kExitFailure;
 using app::kExitOk;
 using app::kExitUsage;
+using app::ProgramName;
 
 // A subcommand: its name, its help, and a function that declares its options
 // on the CLI11 subcommand and returns what to run once they are parsed.
@@ -108,73 +114,79 @@ Action DeclarePack(CLI::App& sub) {
   };
 }
 
-// Three comma-separated numbers into a triple, range-checked by CLI11.
-CLI::Option* AddTriple(CLI::App& sub, const char* name, std::vector<int>& values, int lo, int hi,
-                       const char* help) {
-  return sub.add_option(name, values, help)->delimiter(',')->expected(3)->check(CLI::Range(lo, hi));
+// Three comma-separated whole numbers from lo to hi into a triple.
+CLI::Option* AddTriple(CLI::App& sub, const std::string& name, std::array<int16_t, 3>& triple,
+                       int lo, int hi, const std::string& what, const std::string& help) {
+  const std::string wanted = "three " + what + " from " + std::to_string(lo) + " to " +
+                             std::to_string(hi) + ", separated by commas";
+  return app::AddReadOption(
+      sub, name, wanted,
+      [&triple, lo, hi](const std::string& text) {
+        const auto values = app::ReadWholeNumbers(text, 3, lo, hi);
+        if (!values) return false;
+        for (size_t i = 0; i < 3; ++i) triple[i] = static_cast<int16_t>((*values)[i]);
+        return true;
+      },
+      help);
 }
 
-std::array<int16_t, 3> Triple(const std::vector<int>& values) {
-  std::array<int16_t, 3> t{0, 0, 0};
-  for (size_t i = 0; i < values.size() && i < 3; ++i) t[i] = static_cast<int16_t>(values[i]);
-  return t;
+// The offset of an item in the asset file.
+CLI::Option* AddOffset(CLI::App& sub, const std::string& name, std::optional<uint32_t>& offset,
+                       const std::string& help) {
+  return app::AddReadOption(
+             sub, name, "a byte offset from 0 to 4294967295",
+             [&offset](const std::string& text) {
+               const auto value = app::ReadWholeNumber(text, 0, UINT32_MAX);
+               if (value) offset = static_cast<uint32_t>(*value);
+               return value.has_value();
+             },
+             help)
+      ->type_name("OFFSET");
 }
 
 Action DeclarePreview(CLI::App& sub) {
-  struct Given {
-    velmora::tools::PreviewOptions options;
-    uint32_t object = 0, texture = 0, backgroundPicture = 0, palette = 0;
-    int distance = 0, shading = 0, background = 0;
-    std::vector<int> angles, lightAngles, offset;
-  };
-  auto g = std::make_shared<Given>();
-  sub.add_option("ASSETFILE", g->options.assetFile, "asset file that the offsets below refer to");
-  auto* object = sub.add_option("--object", g->object, "OFFSET of an object item of ASSETFILE");
-  sub.add_option("--obj", g->options.objFile,
+  auto options = std::make_shared<velmora::tools::PreviewOptions>();
+  velmora::tools::PreviewOptions& o = *options;
+  velmora::tools::PreviewSettings& settings = o.settings;
+  sub.add_option("ASSETFILE", o.assetFile, "asset file that the offsets below refer to");
+  auto* object = AddOffset(sub, "--object", o.objectOffset, "an object item of ASSETFILE");
+  sub.add_option("--obj", o.objFile,
                  "a Wavefront OBJ file instead, converted as the builder lays out objects")
       ->excludes(object);
-  AddTriple(sub, "--angles", g->angles, 0, 1023,
+  AddTriple(sub, "--angles", settings.angles, 0, 1023, "angles",
             "A,B,C: objectAngles about X, Y, Z (0..1023; default 0,0,0)");
-  AddTriple(sub, "--light-angles", g->lightAngles, 0, 1023,
+  AddTriple(sub, "--light-angles", settings.lightAngles, 0, 1023, "angles",
             "D,E,F: lightAngles (0..1023; default 0,0,0)");
-  AddTriple(sub, "--offset", g->offset, -32768, 32767,
+  AddTriple(sub, "--offset", settings.offset, -32768, 32767, "whole numbers",
             "X,Y,Z: added to every rotated vertex (default 0,0,0)");
-  auto* distance = sub.add_option("--distance", g->distance,
-                                  "D: written into the header (default: the stored distance)")
-                       ->check(CLI::Range(-32768, 32767));
-  sub.add_option("--shading", g->shading,
-                 "S: 0 Flat, 1 Gouraud, 2 PlanarMap, 3 EnvMapHalf, 4 EnvMap (default 0)")
-      ->check(CLI::Range(0, 4));
-  auto* texture = sub.add_option("--texture", g->texture,
-                                 "OFFSET of a 256x256 picture item, set as envTexture and "
-                                 "mapTexture (default: a checkerboard)");
+  app::AddReadOption(
+      sub, "--distance", "a distance from -32768 to 32767",
+      [&settings](const std::string& text) {
+        const auto value = app::ReadWholeNumber(text, -32768, 32767);
+        if (value) settings.distance = static_cast<int16_t>(*value);
+        return value.has_value();
+      },
+      "D: written into the header (default: the stored distance)");
+  app::AddWholeNumberOption(
+      sub, "--shading", settings.shading, 0, 4, "a shading number",
+      "S: 0 Flat, 1 Gouraud, 2 PlanarMap, 3 EnvMapHalf, 4 EnvMap (default 0)");
+  AddOffset(sub, "--texture", o.textureOffset,
+            "a 256x256 picture item, set as envTexture and mapTexture (default: a "
+            "checkerboard)");
   auto* background =
-      sub.add_option("--background", g->background,
-                     "INDEX: fill the frame with this palette index first (default 0)")
-          ->check(CLI::Range(0, 255));
-  auto* picture = sub.add_option("--background-picture", g->backgroundPicture,
-                                 "OFFSET of a 320x200 picture item to draw over")
-                      ->excludes(background);
-  auto* palette = sub.add_option(
-      "--palette", g->palette,
-      "OFFSET of the picture whose palette colours the PNG (default: the texture's, else the "
-      "background picture's, else a grey ramp)");
-  sub.add_option("--png", g->options.pngFile, "FILE: the picture as a palette-indexed PNG");
-  sub.add_option("--raw", g->options.rawFile,
+      app::AddWholeNumberOption(sub, "--background", settings.background, 0, 255, "a palette index",
+                                "INDEX: fill the frame with this palette index first (default 0)");
+  AddOffset(sub, "--background-picture", o.backgroundPictureOffset,
+            "a 320x200 picture item to draw over")
+      ->excludes(background);
+  AddOffset(sub, "--palette", o.paletteOffset,
+            "the picture whose palette colours the PNG (default: the texture's, else the "
+            "background picture's, else a grey ramp)");
+  sub.add_option("--png", o.pngFile, "FILE: the picture as a palette-indexed PNG");
+  sub.add_option("--raw", o.rawFile,
                  "FILE: the 64,000 palette indices exactly as the renderer left them");
-  return [g, object, distance, texture, picture, palette] {
-    velmora::tools::PreviewOptions& o = g->options;
-    if (*object) o.objectOffset = g->object;
-    if (*texture) o.textureOffset = g->texture;
-    if (*picture) o.backgroundPictureOffset = g->backgroundPicture;
-    if (*palette) o.paletteOffset = g->palette;
-    if (*distance) o.settings.distance = static_cast<int16_t>(g->distance);
-    o.settings.shading = static_cast<int16_t>(g->shading);
-    o.settings.background = static_cast<uint8_t>(g->background);
-    o.settings.angles = Triple(g->angles);
-    o.settings.lightAngles = Triple(g->lightAngles);
-    o.settings.offset = Triple(g->offset);
-    velmora::tools::RunPreview(o);
+  return [options] {
+    velmora::tools::RunPreview(*options);
     return kExitOk;
   };
 }
@@ -203,7 +215,8 @@ std::string UsageProblem(CLI::App& app, int argc, char** argv, const CLI::ParseE
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"velmora-assets: the Velmora asset file tool"};
+  CLI::App app{"velmora-assets: the Velmora asset file tool", ProgramName()};
+  app::AddVersionFlag(app);
   app.require_subcommand(1);
   std::vector<std::pair<CLI::App*, Action>> actions;
   for (const Command& c : kCommands) {
@@ -216,7 +229,7 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     // One line, as every other refusal: what is wrong with the command line.
-    std::fprintf(stderr, "velmora-assets: %s\n", UsageProblem(app, argc, argv, e).c_str());
+    Fail(UsageProblem(app, argc, argv, e));
     return kExitUsage;
   }
   try {
@@ -224,7 +237,7 @@ int main(int argc, char** argv) {
       if (sub->parsed()) return action();
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "velmora-assets: %s\n", e.what());
+    Fail(e.what());
     return kExitFailure;
   }
   return kExitFailure;

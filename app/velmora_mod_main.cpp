@@ -4,7 +4,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "app/fail.h"
+#include "app/option_values.h"
 #include "demo/demo_settings.h"
 #include "host/live_audio.h"
 #include "host/wav_writer.h"
@@ -29,9 +33,11 @@
 
 namespace {
 
+using app::Fail;
 using app::kExitFailure;
 using app::kExitOk;
 using app::kExitUsage;
+using app::ProgramName;
 
 constexpr uint16_t kCardPort = 0x220;
 constexpr const char* kDosName = "module.mod";
@@ -44,9 +50,8 @@ struct Options {
   double seconds = 0;
 };
 
-void Fail(const std::string& message) {
-  std::fprintf(stderr, "velmora-mod: %s\n", message.c_str());
-}
+// The longest --seconds: a day, well inside the millisecond count.
+constexpr double kMaxSeconds = 86400;
 
 // The module's bytes, at most `limit` of them, or what keeps them from being read.
 std::variant<std::vector<uint8_t>, std::string> ReadFile(const std::string& path, uint64_t limit) {
@@ -178,14 +183,20 @@ uint32_t SongMs(const Options& options, uint16_t channels) {
 }
 
 int Play(const Options& options, uint16_t channels) {
+  // An output that cannot be made is refused as a bad command line is.
   std::unique_ptr<host::WavWriter> wav;
-  if (!options.wav.empty())
-    wav = std::make_unique<host::WavWriter>(options.wav, OutputRate(channels));
+  try {
+    if (!options.wav.empty())
+      wav = std::make_unique<host::WavWriter>(options.wav, OutputRate(channels));
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    return kExitUsage;
+  }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
   if (!options.trace.empty()) {
     trace.reset(std::fopen(options.trace.c_str(), "w"));
     if (!trace) {
-      Fail(options.trace + ": cannot be written");
+      Fail(options.trace + ": cannot create the trace file: " + std::strerror(errno));
       return kExitUsage;
     }
   }
@@ -201,7 +212,7 @@ int Play(const Options& options, uint16_t channels) {
   // With neither file asked for, the song plays live, the audio device setting the pace.
   std::unique_ptr<host::LiveAudio> live;
   if (options.wav.empty() && options.trace.empty())
-    live = std::make_unique<host::LiveAudio>("velmora-mod");
+    live = std::make_unique<host::LiveAudio>(app::ProgramName());
 
   pc::Pc machine(MachineFor(options, live ? live->Clock() : nullptr));
   machine.SetAudioSink(live ? live->Sink() : wav.get());
@@ -232,21 +243,34 @@ int main(int argc, char** argv) {
   CLI::App app{
       "velmora-mod: plays a MOD-layout module with the demo's player on the emulated "
       "GF1 card.",
-      "velmora-mod"};
+      ProgramName()};
+  app::AddVersionFlag(app);
   app.add_option("FILE", options.module, "The module")->required();
   app.add_option("--wav", options.wav, "Render the song once through to a WAV file")
       ->type_name("FILE");
   app.add_option("--trace", options.trace, "One line per row step: time, position, row, channels")
       ->type_name("FILE");
-  app.add_option("--channels", options.channels,
-                 "Channels of the module, for a signature that does not say (1 to 32)")
-      ->check(CLI::Range(1, 32));
-  app.add_option("--seconds", options.seconds,
-                 "Stop after this many seconds instead of when the song wraps")
-      ->check(CLI::PositiveNumber);
+  app::AddReadOption(
+      app, "--channels", "a channel count from 1 to 32",
+      [&options](const std::string& text) {
+        const std::optional<int64_t> count = app::ReadWholeNumber(text, 1, 32);
+        if (count) options.channels = static_cast<uint16_t>(*count);
+        return count.has_value();
+      },
+      "Channels of the module, for a signature that does not say (1 to 32)")
+      ->type_name("N");
+  app::AddReadOption(
+      app, "--seconds", "a number of seconds above 0, up to 86400",
+      [&options](const std::string& text) {
+        const std::optional<double> seconds = app::ReadNumber(text, 0, kMaxSeconds);
+        if (seconds && *seconds > 0) options.seconds = *seconds;
+        return seconds && *seconds > 0;
+      },
+      "Stop after this many seconds (up to 86400) instead of when the song wraps")
+      ->type_name("S");
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     Fail(e.what());

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pc/keyboard.h"
 
@@ -16,6 +17,8 @@ class ScriptedKeys : public pc::KeySource {
   // The first character that has no key on a US keyboard, if any.
   static std::optional<char> FirstUntypeable(const std::string& keys);
   std::optional<uint8_t> NextKey() override;
+  // The keys handed out so far, in order.
+  std::string_view Typed() const { return std::string_view(keys_).substr(0, next_); }
 
  private:
   std::string keys_;

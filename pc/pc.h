@@ -28,9 +28,10 @@ namespace pc {
 inline constexpr uint32_t kConventionalTop = 0xA0000;  // 640 KB
 inline constexpr uint32_t kExtendedStart = 0x100000;
 inline constexpr uint32_t kExtendedSize = 16u << 20;
-inline constexpr uint32_t kDefaultLowMemory = 600000;
-// DOS, the extender and the interrupt table keep the first 64 KB.
+// DOS, the extender and the interrupt table keep the first 64 KB: 589,824
+// bytes are the most the PC can give, and what it gives unless told less.
 inline constexpr uint32_t kMaxLowMemory = kConventionalTop - 0x10000;
+inline constexpr uint32_t kDefaultLowMemory = kMaxLowMemory;
 // How far emulated time may trail the host's clock while the program polls.
 inline constexpr Ticks kRealTimeSlack = kPitHz / 500;
 

@@ -172,6 +172,48 @@ TEST_F(VelmoraCli, BadInputIsRefusedWithOneLineAndStatusTwo) {
   }
 }
 
+// Each bad value gets one line saying what the option wants.
+TEST_F(VelmoraCli, EachBadValueSaysWhatTheOptionWants) {
+  const struct {
+    const char* arguments;
+    const char* line;
+  } cases[] = {
+      {"--start-scene two", "--start-scene must be a scene number from 1 to 5, not 'two'"},
+      {"--start-scene 0", "--start-scene must be a scene number from 1 to 5, not '0'"},
+      {"--start-scene 6", "--start-scene must be a scene number from 1 to 5, not '6'"},
+      {"--low-memory 600000",
+       "--low-memory must be a number of bytes from 0 to 589824, not '600000'"},
+      {"--low-memory -1", "--low-memory must be a number of bytes from 0 to 589824, not '-1'"},
+      {"--low-memory 5e5", "--low-memory must be a number of bytes from 0 to 589824, not '5e5'"},
+      {"--time-limit -1",
+       "--time-limit must be a number of seconds from 0 (no limit) to 86400, not '-1'"},
+      {"--time-limit 1e400",
+       "--time-limit must be a number of seconds from 0 (no limit) to 86400, not '1e400'"},
+      {"--time-limit nan",
+       "--time-limit must be a number of seconds from 0 (no limit) to 86400, not 'nan'"},
+      {"--time-limit 86401",
+       "--time-limit must be a number of seconds from 0 (no limit) to 86400, not '86401'"},
+      {"--gus-port 230x",
+       "--gus-port must be a card port in hexadecimal, 200 to 2F0 in steps of 10 (e.g. 220), not "
+       "'230x'"},
+      {"--gus-port 300",
+       "--gus-port must be a card port in hexadecimal, 200 to 2F0 in steps of 10 (e.g. 220), not "
+       "'300'"},
+      {"--gus-port 225",
+       "--gus-port must be a card port in hexadecimal, 200 to 2F0 in steps of 10 (e.g. 220), not "
+       "'225'"},
+      {"--scale blurry", "--scale must be sharp, integer or linear, not 'blurry'"},
+      {"--answers 'Y$'", "--answers must be keys of a US keyboard; '$' is not a key"},
+      {"--answers ''",
+       "--answers must be one or more keys of a US keyboard (e.g. Y2 or N), not ''"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = RunProgram(std::string(VELMORA_EXE) + " " + c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.output, std::string("velmora: ") + c.line + "\n") << c.arguments;
+  }
+}
+
 // An asset file of the right size whose module or objects the demo cannot
 // use is refused before the questions, naming the offset of the damage.
 TEST_F(VelmoraCli, AnUnplayableModuleOrABrokenObjectIsRefusedBeforeTheShow) {
@@ -238,17 +280,103 @@ TEST_F(VelmoraCli, ADamagedPictureHeaderOrPaletteStillShows) {
   EXPECT_NE(ReadWholeFile(events).find("scene-start scene=1"), std::string::npos);
 }
 
-TEST_F(VelmoraCli, AnswersThatRunOutStopTheRunWithAMessage) {
-  const ProgramRun run = Velmora("--headless --answers Y");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.output.find("keys ran out"), std::string::npos) << run.output;
+// The line names the question left waiting and the keys it let pass.
+TEST_F(VelmoraCli, AnswersThatRunOutNameTheQuestionAndTheKeysItIgnored) {
+  const struct {
+    const char* answers;
+    std::string line;
+  } cases[] = {
+      {"Y",
+       "--answers ran out at the question \"What is your GUS base port (2x0h) ?\"; no key was "
+       "left for it"},
+      {"Y9X",
+       "--answers ran out at the question \"What is your GUS base port (2x0h) ?\"; it "
+       "ignored: 9 X"},
+      {"'Q 0'",
+       "--answers ran out at the question \"Do you want GUS music (Y/N) ?\"; it ignored: "
+       "Q space 0"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = Velmora(std::string("--headless --answers ") + c.answers);
+    EXPECT_EQ(run.status, 2) << c.answers;
+    // The console's questions on stdout, then the one line on stderr.
+    const size_t at = run.output.find("velmora: ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(at), "velmora: " + c.line + "\n") << c.answers;
+  }
+}
+
+// A port answered at the question where no card is: the show goes on silent,
+// and says so once.
+TEST_F(VelmoraCli, AnsweringAPortWhereNoCardIsSaysWhereTheCardIs) {
+  const std::string wrongPort =
+      "velmora: no sound card answers at 230h; the card is at 220h (--gus-port); the show goes "
+      "on silent\n";
+  ProgramRun run = Velmora("--headless --answers Y3 --time-limit 1");
+  EXPECT_EQ(run.status, 3) << run.output;
+  const size_t at = run.output.find(wrongPort);
+  EXPECT_NE(at, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("no sound card", at + wrongPort.size()), std::string::npos)
+      << run.output;
+  for (const char* arguments :
+       {"--answers Y2", "--answers Y3 --gus-port 230", "--answers N --gus-port 230"}) {
+    run = Velmora(std::string("--headless --time-limit 1 ") + arguments);
+    EXPECT_EQ(run.status, 3) << arguments << "\n" << run.output;
+    EXPECT_EQ(run.output.find("no sound card"), std::string::npos) << arguments;
+  }
+}
+
+// The documented default of --low-memory is one the option takes.
+TEST_F(VelmoraCli, TheLowMemoryDefaultInTheHelpIsAccepted) {
+  const std::string help = RunProgram(std::string(VELMORA_EXE) + " --help").output;
+  const std::string line = help.substr(help.find("--low-memory"));
+  const size_t at = line.find("default ");
+  ASSERT_NE(at, std::string::npos) << line;
+  const std::string bytes = std::to_string(std::stoul(line.substr(at + 8)));
+  const ProgramRun run = Velmora("--headless --answers N --time-limit 1 --low-memory " + bytes);
+  EXPECT_EQ(run.status, 3) << bytes << ": " << run.output;
+}
+
+// The three programs name themselves as they were started, without the
+// folder, in their help and in every line they refuse with, and give the
+// build's version.
+TEST(ThreePrograms, NameThemselvesAndTheirVersion) {
+  const struct {
+    const char* program;
+    const char* name;
+    const char* badLine;  // a refusal, to see its prefix
+  } programs[] = {
+      {VELMORA_EXE, "velmora", "--low-memory x"},
+      {VELMORA_MOD_EXE, "velmora-mod", "song.mod --seconds 0"},
+      {VELMORA_ASSETS_EXE, "velmora-assets", "preview --shading 9"},
+  };
+  for (const auto& p : programs) {
+    const std::string name = p.name;
+    ProgramRun run = RunProgram(std::string(p.program) + " --version");
+    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_EQ(run.output, name + " " + VELMORA_VERSION + "\n");
+
+    run = RunProgram(std::string(p.program) + " --help");
+    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_NE(run.output.find("Usage: " + name + " "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--version"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(std::filesystem::path(p.program).parent_path().string()),
+              std::string::npos)
+        << run.output;
+
+    run = RunProgram(std::string(p.program) + " " + p.badLine);
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_EQ(run.output.rfind(name + ": ", 0), 0u) << run.output;
+  }
 }
 
 TEST_F(VelmoraCli, HelpListsEveryOption) {
   const ProgramRun run = RunProgram(std::string(VELMORA_EXE) + " --help");
   EXPECT_EQ(run.status, 0);
-  for (const char* option : {"--headless", "--answers", "--assets", "--frames", "--frame-log",
-                             "--event-log", "--start-scene", "--low-memory", "--time-limit"}) {
+  for (const char* option :
+       {"--headless", "--benchmark", "--answers", "--assets", "--frames", "--frame-log",
+        "--event-log", "--start-scene", "--wav", "--video", "--gus-port", "--low-memory",
+        "--time-limit", "--fullscreen", "--scale", "--stats", "--version"}) {
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
   }
 }

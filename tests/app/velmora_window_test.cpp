@@ -221,7 +221,10 @@ TEST(VelmoraNoDisplay, SaysSoInOneLineAndExitsTwo) {
   if (!fs::exists(AssetFile())) GTEST_SKIP() << "no asset file in the build folder";
   EXPECT_EQ(run.status, 2) << run.output;
   EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+  for (const char* option :
+       {"--headless", "--answers", "--frames", "--frame-log", "--event-log", "--wav", "--video"}) {
+    EXPECT_NE(run.output.find(option), std::string::npos) << option << ": " << run.output;
+  }
   EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
 }
 

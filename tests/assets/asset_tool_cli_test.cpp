@@ -248,5 +248,36 @@ TEST(AssetToolCli, BadCommandLinesAreRefusedWithOneLineAndStatusTwo) {
   }
 }
 
+// Each bad value of preview's options gets one line saying what is wanted.
+TEST(AssetToolCli, EachBadPreviewValueSaysWhatTheOptionWants) {
+  const std::string angles = "three angles from 0 to 1023, separated by commas, not ";
+  const std::string offset = "a byte offset from 0 to 4294967295, not ";
+  const struct {
+    std::string arguments;
+    std::string line;  // after "velmora-assets: "
+  } cases[] = {
+      {"--angles 1,2", "--angles must be " + angles + "'1,2'"},
+      {"--angles 1,2,3,4", "--angles must be " + angles + "'1,2,3,4'"},
+      {"--angles 1,2,1024", "--angles must be " + angles + "'1,2,1024'"},
+      {"--light-angles 1,,3", "--light-angles must be " + angles + "'1,,3'"},
+      {"--offset 0,0,40000",
+       "--offset must be three whole numbers from -32768 to 32767, separated by commas, not "
+       "'0,0,40000'"},
+      {"--object lots", "--object must be " + offset + "'lots'"},
+      {"--texture -1", "--texture must be " + offset + "'-1'"},
+      {"--background-picture 4294967296",
+       "--background-picture must be " + offset + "'4294967296'"},
+      {"--palette 0x10", "--palette must be " + offset + "'0x10'"},
+      {"--distance 32768", "--distance must be a distance from -32768 to 32767, not '32768'"},
+      {"--shading 9", "--shading must be a shading number from 0 to 4, not '9'"},
+      {"--background 256", "--background must be a palette index from 0 to 255, not '256'"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = Assets("preview x.exe " + c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.output, "velmora-assets: " + c.line + "\n") << c.arguments;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::tools

@@ -283,15 +283,12 @@ TEST_F(VelmoraMod, RefusesWhatItCannotPlayWithOneLine) {
 TEST_F(VelmoraMod, BadOptionsAreRefusedWithOneLine) {
   const std::string mod = dir_ / "sine.mod";
   WriteBytes(mod, SineSong().Encode());
+  // What CLI11 itself refuses: the line names the option or the missing FILE.
   struct Case {
     std::string arguments;
     std::string names;  // what the line must name
   };
   const Case cases[] = {
-      {mod + " --channels 0", "--channels"},
-      {mod + " --channels 33", "--channels"},
-      {mod + " --channels six", "--channels"},
-      {mod + " --seconds -1", "--seconds"},
       {mod + " --bogus", "--bogus"},
       {"", "FILE"},
       {mod + " --wav", "--wav"},
@@ -302,6 +299,38 @@ TEST_F(VelmoraMod, BadOptionsAreRefusedWithOneLine) {
     EXPECT_EQ(run.output.rfind("velmora-mod: ", 0), 0u) << c.arguments << "\n" << run.output;
     EXPECT_NE(run.output.find(c.names), std::string::npos) << c.arguments << "\n" << run.output;
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+  }
+}
+
+// A bad value, or an output file that cannot be made: one line saying what is
+// wanted or naming the file and why, status 2.
+TEST_F(VelmoraMod, BadValuesAndUnwritableOutputsSayWhatIsWrongWithStatusTwo) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  const std::string seconds = "--seconds must be a number of seconds above 0, up to 86400, not ";
+  const std::string channels = "--channels must be a channel count from 1 to 32, not ";
+  const struct {
+    std::string arguments;
+    std::string line;  // after "velmora-mod: "
+  } cases[] = {
+      {"--seconds 0", seconds + "'0'"},
+      {"--seconds -1", seconds + "'-1'"},
+      {"--seconds inf", seconds + "'inf'"},
+      {"--seconds 1e9", seconds + "'1e9'"},
+      {"--seconds 2s", seconds + "'2s'"},
+      {"--channels 0", channels + "'0'"},
+      {"--channels 33", channels + "'33'"},
+      {"--channels six", channels + "'six'"},
+      {"--wav /nonexistent/x.wav",
+       "/nonexistent/x.wav: cannot create WAV file: No such file or directory"},
+      {"--trace /nonexistent/x.trace",
+       "/nonexistent/x.trace: cannot create the trace file: No such file or directory"},
+      {"--trace /", "/: cannot create the trace file: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = Mod(mod + " " + c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.output, "velmora-mod: " + c.line + "\n") << c.arguments;
   }
 }
 
