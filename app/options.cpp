@@ -111,6 +111,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       "--stats", options.stats,
       "At the end of a window run, print its figures: CPU use, retraces and frames shown, "
       "audio underruns and latency");
+  app.footer(
+      "Keys in the window: Esc ends the run; P or Space pauses and resumes; M mutes; + and - "
+      "change the volume; F12 saves the demo's image, Shift+F12 what the window shows; "
+      "Alt+Enter or F11 toggles fullscreen.");
   for (CLI::Option* windowOnly : {fullscreen, scale, stats}) {
     windowOnly->excludes(app.get_option("--headless"));
   }

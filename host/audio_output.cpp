@@ -33,6 +33,13 @@ SDL_AudioDeviceID OpenDevice(void* owner, SDL_AudioCallback callback, SDL_AudioS
 
 }  // namespace
 
+void ApplyLevel(int16_t* samples, size_t count, uint32_t percent) {
+  if (percent >= 100) return;
+  for (size_t i = 0; i < count; ++i) {
+    samples[i] = static_cast<int16_t>(int32_t{samples[i]} * static_cast<int32_t>(percent) / 100);
+  }
+}
+
 AudioOutput::AudioOutput(uint32_t leadMicros)
     : device_(OpenDevice(this, &AudioOutput::Callback, spec_)),
       rate_(static_cast<uint32_t>(spec_.freq)),
@@ -105,6 +112,10 @@ void AudioOutput::Callback(void* self, Uint8* stream, int length) {
 void AudioOutput::Fill(Uint8* stream, size_t bytes) {
   const size_t frames = bytes / kBytesPerFrame;
   ++callbacks_;
+  if (paused_) {
+    StandStill(stream, bytes);
+    return;
+  }
   size_t queued = ring_.Available();
   if (waiting_ && queued < leadFrames_) {
     std::memset(stream, 0, bytes);
@@ -138,12 +149,24 @@ void AudioOutput::Fill(Uint8* stream, size_t bytes) {
   cursorValid_ = !waiting_;
 }
 
+// Silence, and the position stays where the last sound ended: a chunk of no
+// frames. The queue keeps its lead for the moment play goes on.
+void AudioOutput::StandStill(Uint8* stream, size_t bytes) {
+  std::memset(stream, 0, bytes);
+  const std::lock_guard<std::mutex> lock(cursorMutex_);
+  framesBefore_ += chunkFrames_;
+  chunkFrames_ = 0;
+  chunkMicros_ = SteadyMicros();
+}
+
 // Copies queued sound to the device, silence after it if there is too little.
 size_t AudioOutput::Play(Uint8* stream, size_t frames) {
   size_t done = 0;
+  const uint32_t level = level_;
   while (done < frames) {
     const size_t want = std::min(frames - done, callbackScratch_.size() / 2);
     const size_t got = ring_.Pop(callbackScratch_.data(), want);
+    ApplyLevel(callbackScratch_.data(), 2 * got, level);
     std::memcpy(stream + done * kBytesPerFrame, callbackScratch_.data(), got * kBytesPerFrame);
     done += got;
     if (got < want) break;

@@ -7,6 +7,10 @@
 // lead is queued (at the start, and again after running dry), and a queue
 // grown far past it (the demo's thread was held up, then caught up) is cut
 // back to it. While the device waits, the clock follows the host instead.
+//
+// Paused, the device plays silence and takes nothing from the queue, so its
+// position, and emulated time with it, stands still; the level (volume and
+// mute) scales only what goes to the device, never what the card made.
 #pragma once
 
 #include <SDL_audio.h>
@@ -25,6 +29,10 @@ namespace host {
 
 // Sound queued before the device takes any, and so roughly the latency kept.
 inline constexpr uint32_t kDefaultLeadMicros = 30000;
+
+// Scales `count` samples to `percent` (0 to 100) of their amplitude, rounding
+// towards zero; 100 leaves them as they are.
+void ApplyLevel(int16_t* samples, size_t count, uint32_t percent);
 
 struct AudioFigures {
   uint32_t deviceRateHz = 0;
@@ -55,6 +63,9 @@ class AudioOutput final : public pc::AudioSink, public PlayPosition {
   // Forgets what is queued and drops what comes until Resume.
   void Halt();
   void Resume();
+  // From any thread; heard from the device's next buffer on.
+  void SetPaused(bool paused) { paused_ = paused; }
+  void SetLevel(uint32_t percent) { level_ = percent; }
 
   std::optional<AudioPlayed> Played(uint64_t hostMicros) const override;
   AudioFigures Figures() const;
@@ -63,6 +74,7 @@ class AudioOutput final : public pc::AudioSink, public PlayPosition {
   static void Callback(void* self, Uint8* stream, int length);
   void Fill(Uint8* stream, size_t bytes);
   size_t Play(Uint8* stream, size_t frames);
+  void StandStill(Uint8* stream, size_t bytes);
   void NoteQueued(uint64_t queued);
   void ChangeStreamRate(uint32_t rateHz);
   void DrainStream();
@@ -79,6 +91,8 @@ class AudioOutput final : public pc::AudioSink, public PlayPosition {
   SDL_AudioStream* stream_ = nullptr;
   uint32_t streamRate_ = 0;
   bool halted_ = false;
+  std::atomic<bool> paused_{false};
+  std::atomic<uint32_t> level_{100};
 
   // The callback's own.
   bool waiting_ = true;  // for the lead to be queued

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "host/happening_text.h"
-#include "png/png_writer.h"
+#include "host/image_png.h"
 
 namespace host {
 namespace {
@@ -43,8 +43,7 @@ void HeadlessRecorder::Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImag
   if (!options_.framesDir.empty()) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06" PRIu64 ".png", frame);
-    pngio::WriteIndexedPng(options_.framesDir + "/" + name, image->width, image->height,
-                           image->pixels, image->palette, pngio::Compression::Fast);
+    WriteImagePng(options_.framesDir + "/" + name, *image);
   }
 }
 

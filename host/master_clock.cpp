@@ -33,13 +33,33 @@ MasterClock::MasterClock(const PlayPosition* audio, StopRequest* stop, MicrosSou
 void MasterClock::Restart(pc::Ticks at) {
   last_ = at;
   anchorTicks_ = at;
-  anchorMicros_ = hostMicros_();
+  anchorMicros_ = RunningMicros();
   followsAudio_ = false;
 }
 
-pc::Ticks MasterClock::Now() {
+void MasterClock::SetPaused(bool paused) {
   const uint64_t host = hostMicros_();
-  const std::optional<AudioPlayed> played = audio_ != nullptr ? audio_->Played(host) : std::nullopt;
+  const std::lock_guard<std::mutex> lock(pauseMutex_);
+  if (paused == paused_) return;
+  if (paused) {
+    pausedSince_ = host;
+  } else {
+    pausedTotal_ += host - std::min(host, pausedSince_);
+  }
+  paused_ = paused;
+}
+
+uint64_t MasterClock::RunningMicros() {
+  const uint64_t host = hostMicros_();
+  const std::lock_guard<std::mutex> lock(pauseMutex_);
+  const uint64_t stopped = pausedTotal_ + (paused_ ? host - std::min(host, pausedSince_) : 0);
+  return host - std::min(host, stopped);
+}
+
+pc::Ticks MasterClock::Now() {
+  const uint64_t host = RunningMicros();
+  const std::optional<AudioPlayed> played =
+      audio_ != nullptr ? audio_->Played(hostMicros_()) : std::nullopt;
   if (played) {
     if (!followsAudio_ || played->run != audioRun_) {
       anchorTicks_ = last_;

@@ -2,10 +2,14 @@
 // follows the sound it has taken, so that picture and music cannot drift
 // apart; otherwise it follows the host's monotonic clock. It never steps
 // back, and a change of source continues from where the other left off.
+// Paused, neither source moves: the device plays silence without taking
+// sound (AudioOutput::SetPaused) and the host's time is not counted, so
+// emulated time stands and goes on afterwards from where it stood.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include "host/stop_request.h"
@@ -43,8 +47,13 @@ class MasterClock final : public pc::TimeSource {
   // Sleeps until Now() reaches t; a stop request throws pc::MachineHalt (stopped by the user).
   void WaitUntil(pc::Ticks t) override;
   bool FollowsAudio() const { return followsAudio_; }
+  // From any thread: stops or restarts the count of host time.
+  void SetPaused(bool paused);
 
  private:
+  // Host time not counting the pauses.
+  uint64_t RunningMicros();
+
   const PlayPosition* audio_;
   StopRequest* stop_;
   MicrosSource hostMicros_;
@@ -54,6 +63,10 @@ class MasterClock final : public pc::TimeSource {
   uint64_t anchorMicros_ = 0;  // the source's reading at the anchor
   bool followsAudio_ = false;
   uint64_t audioRun_ = 0;
+  std::mutex pauseMutex_;  // the window's thread pauses, the demo's reads
+  bool paused_ = false;
+  uint64_t pausedSince_ = 0;  // host time
+  uint64_t pausedTotal_ = 0;  // of the pauses that ended
 };
 
 }  // namespace host

@@ -120,6 +120,8 @@ void SdlView::ToggleFullscreen() {
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+void SdlView::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
 int32_t SdlView::RefreshHz() const {
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)

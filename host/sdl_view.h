@@ -39,6 +39,7 @@ class SdlView {
   std::string SaveShot(const std::string& path);
   void Present();
   void ToggleFullscreen();
+  void SetTitle(const std::string& title);
   // The display's refresh rate, 60 when it does not say.
   int32_t RefreshHz() const;
   const char* RendererName() const;

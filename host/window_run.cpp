@@ -16,6 +16,8 @@
 
 #include "host/audio_output.h"
 #include "host/image_mailbox.h"
+#include "host/image_png.h"
+#include "host/live_controls.h"
 #include "host/live_keys.h"
 #include "host/master_clock.h"
 #include "host/quiet_stderr.h"
@@ -117,10 +119,13 @@ struct ShowLoop {
   ImageMailbox& mailbox;
   LiveKeys& keys;
   StopRequest& stop;
+  MasterClock& clock;
+  AudioOutput* audio;  // null: no audio device
   const std::atomic<bool>& demoDone;
   std::atomic<bool>& wakePending;
   uint32_t wakeEvent;
   uint64_t shown = 0;
+  LiveControls controls;
 
   void Run() {
     const uint64_t period = 1000000u / static_cast<uint64_t>(view.RefreshHz());
@@ -139,15 +144,17 @@ struct ShowLoop {
       if (actions.stop) stop.Request();
       if (!actions.keyCodes.empty()) keys.Push(actions.keyCodes);
       if (actions.toggleFullscreen) view.ToggleFullscreen();
-      dirty = dirty || actions.redraw || actions.toggleFullscreen || actions.screenshot;
+      if (ApplyControls(actions, controls)) Control();
       if (mailbox.TakeNewest(image)) {
         view.Show(image);
         ++shown;
         dirty = true;
       }
+      if (actions.saveImage) SaveImage(image);
+      dirty = dirty || actions.redraw || actions.toggleFullscreen || actions.saveWindow;
       if (!dirty || !view.HasImage()) continue;
       view.Draw();
-      if (actions.screenshot) SaveShot();
+      if (actions.saveWindow) SaveWindow();
       view.Present();
       dirty = false;
       // Without vsync a present returns at once: keep to the display's rate anyway.
@@ -157,15 +164,49 @@ struct ShowLoop {
     }
   }
 
-  void SaveShot() {
+  // Pausing stops the clock before the device; going on starts the device
+  // first: either way the clock never counts time the device did not play.
+  void Control() {
+    if (controls.paused) clock.SetPaused(true);
+    if (audio != nullptr) {
+      audio->SetLevel(HeardLevel(controls));
+      audio->SetPaused(controls.paused);
+    }
+    if (!controls.paused) clock.SetPaused(false);
+    view.SetTitle(WindowTitle(controls));
+  }
+
+  // The demo's own image, as --frames writes it.
+  void SaveImage(const pc::ShownImage& image) {
+    const std::string name = NextShotName();
+    if (image.width == 0) {
+      Said(name + ": nothing shown yet");
+      return;
+    }
+    try {
+      WriteImagePng(name, image);
+      Saved(name, "the demo's " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                      " image");
+    } catch (const std::runtime_error& error) {
+      Said(error.what());
+    }
+  }
+
+  void SaveWindow() {
     const std::string name = NextShotName();
     const std::string error = view.SaveShot(name);
     if (error.empty()) {
-      std::printf("velmora: screenshot %s\n", name.c_str());
-      std::fflush(stdout);
+      Saved(name, "what the window shows");
     } else {
-      std::fprintf(stderr, "velmora: screenshot failed: %s\n", error.c_str());
+      Said(error);
     }
+  }
+
+  static void Saved(const std::string& name, const std::string& what) {
+    std::fprintf(stderr, "velmora: saved %s (%s)\n", name.c_str(), what.c_str());
+  }
+  static void Said(const std::string& problem) {
+    std::fprintf(stderr, "velmora: screenshot failed: %s\n", problem.c_str());
   }
 };
 
@@ -236,7 +277,8 @@ WindowRunEnd RunInWindow(const WindowRunOptions& options, const WindowDemo& demo
     wakePending.store(false);
     wake();
   });
-  ShowLoop loop{*view, mailbox, keys, stop, demoDone, wakePending, wakeEvent};
+  ShowLoop loop{*view,    mailbox,     keys,      stop, clock, audio.get(),
+                demoDone, wakePending, wakeEvent, 0,    {}};
   bool windowFailed = false;
   try {
     loop.Run();

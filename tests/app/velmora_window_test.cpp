@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/run_program.h"
@@ -200,6 +202,61 @@ TEST_F(VelmoraWindow, ShowsTheQuestionsTakesTheKeysRunsTheFirstSceneAndEndsOnEsc
   EXPECT_TRUE(IsPng(textShot));
   EXPECT_TRUE(IsPng(sceneShot));
   EXPECT_NE(ReadWholeFile(textShot), ReadWholeFile(sceneShot));
+}
+
+// Width and height from a PNG's header, {0, 0} when it is none.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
+  const std::string bytes = ReadWholeFile(path);
+  if (bytes.size() < 24 || !IsPng(path)) return {0, 0};
+  const auto word = [&bytes](size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+  };
+  return {word(16), word(20)};
+}
+
+// P stops emulated time (the pause is missing from the event log's times) and
+// says so in the title; F12 then saves the demo's own image at its own size.
+TEST_F(VelmoraWindow, PausesAndResumesOnPAndSavesTheDemosImageOnF12) {
+  Background velmora(Command("--answers N --event-log events.txt"));
+  const ProgramRun window = X("timeout 20 xdotool search --sync --name '^Velmora$'");
+  const auto found = std::chrono::steady_clock::now();
+  ASSERT_EQ(window.status, 0) << "no window; velmora said: " << ReadWholeFile(dir_ / "out.txt");
+  const std::string id = window.output.substr(0, window.output.find('\n'));
+  ASSERT_EQ(X("xdotool windowfocus --sync " + id).status, 0);
+  std::this_thread::sleep_for(1s);
+
+  Key("p");
+  EXPECT_EQ(X("xdotool getwindowname " + id).output, "Velmora - paused\n");
+  std::this_thread::sleep_for(4s);
+  Key("p");
+  EXPECT_EQ(X("xdotool getwindowname " + id).output, "Velmora\n");
+  std::this_thread::sleep_for(1s);
+  Key("F12");
+  const fs::path shot = dir_ / "velmora-shot-001.png";
+  EXPECT_TRUE(Eventually([&] { return fs::exists(shot); }, 5s)) << ReadWholeFile(dir_ / "out.txt");
+  std::this_thread::sleep_for(200ms);  // written in full
+  Key("Escape");
+  const double wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - found).count();
+
+  EXPECT_EQ(velmora.Wait(20s), 0) << ReadWholeFile(dir_ / "out.txt");
+  const std::pair<uint32_t, uint32_t> size = PngSize(shot);
+  const std::vector<std::pair<uint32_t, uint32_t>> demoSizes{{320, 200}, {320, 400}, {720, 400}};
+  EXPECT_NE(std::find(demoSizes.begin(), demoSizes.end(), size), demoSizes.end())
+      << size.first << "x" << size.second;
+  EXPECT_NE(ReadWholeFile(dir_ / "out.txt").find("saved velmora-shot-001.png"), std::string::npos)
+      << ReadWholeFile(dir_ / "out.txt");
+  // The player ran from about when the window came to the Esc, less the pause.
+  const std::string events = Events();
+  const double emulatedSeconds = static_cast<double>(EventMicros(events, "player-stop") -
+                                                     EventMicros(events, "player-start")) /
+                                 1e6;
+  EXPECT_GT(emulatedSeconds, 1.0) << events;
+  EXPECT_LT(emulatedSeconds, wallSeconds - 2.0)
+      << "the pause was counted: " << wallSeconds << " s in all\n"
+      << events;
 }
 
 TEST_F(VelmoraWindow, EscapeAtTheQuestionsEndsTheRunWithStatusZero) {

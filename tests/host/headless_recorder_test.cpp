@@ -3,6 +3,8 @@
 // recorder) holds both logs back until it begins.
 #include "host/headless_recorder.h"
 
+#include "host/image_png.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -88,6 +90,25 @@ TEST_F(HeadlessRecorderTest, AStartSceneHoldsBothLogsBackUntilItBegins) {
   EXPECT_EQ(ReadAll(dir_ / "events.log"),
             "t_us=1500000 player-start\n"
             "t_us=3500000 scene-start scene=2\n");
+}
+
+// F12 in the window writes the same file as --frames does for the same image.
+TEST_F(HeadlessRecorderTest, TheWindowsImageShotIsTheFramesFileByteForByte) {
+  pc::ShownImage image;
+  image.width = 320;
+  image.height = 200;
+  image.pixels.resize(320 * 200);
+  for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>(i % 251);
+  for (size_t i = 0; i < image.palette.size(); ++i) image.palette[i] = static_cast<uint8_t>(i % 64);
+  image.mode = "320x200";
+  {
+    HeadlessRecorder recorder({"", "", dir_.string(), 0, false});
+    recorder.Retrace(7, pc::kPitHz, &image);
+  }
+  WriteImagePng(dir_ / "shot.png", image);
+  const std::string frame = ReadAll(dir_ / "frame_000007.png");
+  ASSERT_FALSE(frame.empty());
+  EXPECT_EQ(ReadAll(dir_ / "shot.png"), frame);
 }
 
 }  // namespace

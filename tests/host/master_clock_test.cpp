@@ -28,6 +28,7 @@ class MasterClockTest : public ::testing::Test {
   }
   uint64_t hostMicros_ = 5'000'000;
   int sleeps_ = 0;
+  MasterClock* clock_ = nullptr;
   StopRequest stop_;
   FakeAudio audio_;
 };
@@ -95,6 +96,81 @@ TEST_F(MasterClockTest, AStopRequestEndsTheWaitOnceAsStoppedByTheUser) {
   }
   // The shutdown that follows waits as usual.
   EXPECT_NO_THROW(clock.WaitUntil(clock.Now() + 100));
+}
+
+TEST_F(MasterClockTest, PausedTheHostsTimeDoesNotCountAndNothingJumpsAfter) {
+  MasterClock clock = MakeClock(nullptr);
+  clock.Restart(1000);
+  hostMicros_ += 10'000;
+  const pc::Ticks atPause = clock.Now();
+  clock.SetPaused(true);
+  hostMicros_ += 30'000'000;
+  EXPECT_EQ(clock.Now(), atPause);
+  clock.SetPaused(true);  // twice is once
+  hostMicros_ += 1'000'000;
+  EXPECT_EQ(clock.Now(), atPause);
+  clock.SetPaused(false);
+  EXPECT_EQ(clock.Now(), atPause) << "no catch-up for the pause";
+  hostMicros_ += 2000;
+  EXPECT_EQ(clock.Now(), 1000 + pc::MicrosToTicks(12'000));
+  // A restart while paused stands until the pause ends.
+  clock.SetPaused(true);
+  clock.Restart(atPause + 500);
+  hostMicros_ += 5'000'000;
+  EXPECT_EQ(clock.Now(), atPause + 500);
+  clock.SetPaused(false);
+  hostMicros_ += 1000;
+  EXPECT_EQ(clock.Now(), atPause + 500 + pc::MicrosToTicks(1000));
+}
+
+// The paused device stands still and stays valid, so the clock neither moves
+// nor hands over to the host; played on, it continues from the same place.
+TEST_F(MasterClockTest, PausedWithTheDeviceTimeStandsWithItAndGoesOnWithIt) {
+  MasterClock clock = MakeClock(&audio_);
+  clock.Restart(0);
+  audio_.played = AudioPlayed{1, 0};
+  clock.Now();
+  audio_.played->micros = 40'000;
+  const pc::Ticks atPause = clock.Now();
+  EXPECT_EQ(atPause, pc::MicrosToTicks(40'000));
+  clock.SetPaused(true);
+  hostMicros_ += 20'000'000;
+  EXPECT_EQ(clock.Now(), atPause);
+  EXPECT_TRUE(clock.FollowsAudio());
+  clock.SetPaused(false);
+  hostMicros_ += 10'000;
+  audio_.played->micros += 10'000;
+  const pc::Ticks afterPause = clock.Now();
+  EXPECT_EQ(afterPause, pc::MicrosToTicks(50'000));
+  // The device stops after a pause: the host takes over with the pause not counted.
+  audio_.played.reset();
+  EXPECT_EQ(clock.Now(), afterPause);
+  hostMicros_ += 3000;
+  EXPECT_EQ(clock.Now(), afterPause + pc::MicrosToTicks(3000));
+}
+
+// A wait that meets a pause sleeps through it, a stop still ends it, and it
+// ends as far after the pause as it still had to go.
+TEST_F(MasterClockTest, AWaitSleepsThroughAPauseAndAStopStillEndsIt) {
+  MasterClock clock(
+      nullptr, &stop_, [this] { return hostMicros_; },
+      [this](uint64_t us) {
+        hostMicros_ += us;
+        ++sleeps_;
+        if (sleeps_ == 2) clock_->SetPaused(true);
+        if (sleeps_ == 2000) clock_->SetPaused(false);
+      });
+  clock_ = &clock;
+  clock.Restart(0);
+  const uint64_t startMicros = hostMicros_;
+  clock.WaitUntil(pc::kPitHz / 10);
+  EXPECT_GE(sleeps_, 2000);
+  EXPECT_GE(hostMicros_ - startMicros, 5'000'000u) << "the pause was slept through";
+  EXPECT_LT(clock.Now(), pc::kPitHz / 10 + pc::MicrosToTicks(5000));
+
+  clock.SetPaused(true);
+  stop_.Request();
+  EXPECT_THROW(clock.WaitUntil(clock.Now() + pc::kPitHz), pc::MachineHalt);
 }
 
 }  // namespace
