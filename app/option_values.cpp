@@ -21,8 +21,8 @@ std::optional<double> ReadNumber(std::string_view text, double lo, double hi) {
   double value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(value) ||
-      value < lo || value > hi) {
+  if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(value) || value < lo ||
+      value > hi) {
     return std::nullopt;
   }
   return value;
@@ -59,7 +59,8 @@ CLI::Option* AddReadOption(CLI::App& app, const std::string& name, const std::st
 }
 
 void AddVersionFlag(CLI::App& app) {
-  app.set_version_flag("--version", [] { return VersionLine(); }, "Print the version and end");
+  app.set_version_flag(
+      "--version", [] { return VersionLine(); }, "Print the version and end");
 }
 
 }  // namespace app

@@ -51,7 +51,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       "The start-up key presses in order, e.g. Y2 (music, port 220h) or N")
       ->type_name("KEYS");
   app.add_option("--assets", options.assets,
-                 "The asset file (default: velmora.exe here, then beside the program)")
+                 "The asset file (default: velmora.exe here, beside the program, in the build, "
+                 "then in ../share/velmora/ from the program)")
       ->type_name("FILE");
   app.add_option("--frames", options.framesDir, "Write each shown image as a PNG into DIR")
       ->type_name("DIR");

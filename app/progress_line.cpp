@@ -48,8 +48,8 @@ void ProgressLine::Draw(pc::Ticks at) {
   const double seconds = static_cast<double>(pc::TicksToMicros(at)) / 1e6;
   std::fprintf(stderr, "\rvelmora: scene %u, %.1f emulated seconds", scene_, seconds);
   if (player_ != nullptr && player_->module.SongLength > 0) {
-    const double rows = player_->timing.playingOrder * double{velmora::kPatternRows} +
-                        player_->timing.playingRow;
+    const double rows =
+        player_->timing.playingOrder * double{velmora::kPatternRows} + player_->timing.playingRow;
     const double share = rows / (player_->module.SongLength * double{velmora::kPatternRows});
     std::fprintf(stderr, ", %.0f%% of the show", 100.0 * (share < 1.0 ? share : 1.0));
   }

@@ -18,7 +18,10 @@ std::string Hex(uint16_t port) {
 
 StartUpWatch::StartUpWatch(pc::PcHost* next, uint16_t cardPort, const host::ScriptedKeys* scripted,
                            std::function<void()> beforeSaying)
-    : next_(next), cardPort_(cardPort), scripted_(scripted), beforeSaying_(std::move(beforeSaying)) {}
+    : next_(next),
+      cardPort_(cardPort),
+      scripted_(scripted),
+      beforeSaying_(std::move(beforeSaying)) {}
 
 std::string KeyName(char key) {
   switch (key) {

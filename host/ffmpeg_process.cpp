@@ -34,8 +34,8 @@ class Spawn {
     posix_spawnattr_setsigdefault(&attributes_, &defaults);
     posix_spawnattr_setsigmask(&attributes_, &none);
     posix_spawnattr_setpgroup(&attributes_, 0);
-    posix_spawnattr_setflags(&attributes_,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(
+        &attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   }
   ~Spawn() {
     posix_spawn_file_actions_destroy(&actions_);
@@ -54,7 +54,8 @@ class Spawn {
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int error = posix_spawn(&pid, program.c_str(), &actions_, &attributes_, argv.data(), environ);
+    const int error =
+        posix_spawn(&pid, program.c_str(), &actions_, &attributes_, argv.data(), environ);
     if (error != 0) {
       errno = error;
       return -1;

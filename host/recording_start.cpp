@@ -29,7 +29,8 @@ void RecordingStart::Happening(pc::Ticks at, const velmora::Happening& happening
     if (happening.kind == Kind::PlayerStop) playerStartAt_.reset();
     if (happening.kind != Kind::SceneStart || happening.scene != startScene_) return;
     Begin();
-    if (playerStartAt_ && inner_ != nullptr) inner_->Happening(*playerStartAt_, {Kind::PlayerStart});
+    if (playerStartAt_ && inner_ != nullptr)
+      inner_->Happening(*playerStartAt_, {Kind::PlayerStart});
   }
   if (inner_ != nullptr) inner_->Happening(at, happening);
 }

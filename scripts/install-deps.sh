@@ -10,7 +10,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libsndfile1-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libimagequant-dev
-  kbd console-setup-linux sox ffmpeg
+  kbd console-setup-linux sox ffmpeg desktop-file-utils
   xvfb xauth xdotool
   clang-14 libclang-rt-14-dev
 )

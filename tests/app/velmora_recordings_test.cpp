@@ -92,9 +92,8 @@ TEST(VelmoraRecordings, AStartSceneStartsEveryRecordingAtThatScene) {
 
   // The player started long before: the log says so first, at its own time.
   const std::string events = ReadWholeFile(dir / "events.log");
-  EXPECT_EQ(events.rfind("t_us=" + std::to_string(kPlayerStartMicros) +
-                             " player-start\nt_us=" + std::to_string(kScene2StartMicros) +
-                             " scene-start scene=2\n",
+  EXPECT_EQ(events.rfind("t_us=" + std::to_string(kPlayerStartMicros) + " player-start\nt_us=" +
+                             std::to_string(kScene2StartMicros) + " scene-start scene=2\n",
                          0),
             0u)
       << events.substr(0, 200);
@@ -150,10 +149,10 @@ TEST(VelmoraRecordings, ASignalStopsTheRunWithEveryRecordingClosed) {
   };
   for (const Case c : {Case{SIGINT, 130, "(interrupted)"}, Case{SIGTERM, 143, "(terminated)"}}) {
     const ScratchDir dir("signal" + std::to_string(c.signal));
-    const Child child = Start(Velmora("--headless --answers Y2 --wav " + (dir / "sound.wav") +
-                                      " --frame-log " + (dir / "frames.log") + " --event-log " +
-                                      (dir / "events.log")),
-                              dir / "output");
+    const Child child =
+        Start(Velmora("--headless --answers Y2 --wav " + (dir / "sound.wav") + " --frame-log " +
+                      (dir / "frames.log") + " --event-log " + (dir / "events.log")),
+              dir / "output");
     // A megabyte of sound: about 8 of the show's 207 seconds.
     ASSERT_TRUE(WaitForSize(dir / "sound.wav", 1 << 20));
     kill(child.pid, c.signal);
@@ -255,7 +254,8 @@ TEST(VelmoraRecordings, CtrlCAtTheQuestionGivesTheTerminalBack) {
 TEST(VelmoraRecordings, TheProgressLineIsForTerminalsOnly) {
   if (!fs::exists(Assets())) GTEST_SKIP() << "no asset file built";
   const ScratchDir dir("progress");
-  const std::string arguments = "--headless --answers N --time-limit 3 --wav " + (dir / "sound.wav");
+  const std::string arguments =
+      "--headless --answers N --time-limit 3 --wav " + (dir / "sound.wav");
   Terminal terminal(Velmora(arguments));
   EXPECT_EQ(terminal.Wait(), 3) << terminal.seen;
   EXPECT_NE(terminal.seen.find("\rvelmora: scene 1, "), std::string::npos) << terminal.seen;

@@ -64,12 +64,11 @@ TEST(RecordingStart, TheSoundBeginsExactlyAtTheStartScene) {
   card.Make(start.Sound(), 2);
   start.Retrace(2, 400, nullptr);
   EXPECT_EQ(sound.values, (std::vector<int16_t>{14, 15}));
-  EXPECT_EQ(seen.lines, (std::vector<std::string>{"Do you want GUS music (Y/N) ? ",
-                                                  "150 happening " +
-                                                      std::to_string(int(Kind::PlayerStart)),
-                                                  "300 happening " +
-                                                      std::to_string(int(Kind::SceneStart)),
-                                                  "retrace 2"}));
+  EXPECT_EQ(seen.lines,
+            (std::vector<std::string>{"Do you want GUS music (Y/N) ? ",
+                                      "150 happening " + std::to_string(int(Kind::PlayerStart)),
+                                      "300 happening " + std::to_string(int(Kind::SceneStart)),
+                                      "retrace 2"}));
 }
 
 TEST(RecordingStart, WithoutAStartSceneEverythingPasses) {
