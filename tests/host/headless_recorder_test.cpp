@@ -102,7 +102,7 @@ TEST_F(HeadlessRecorderTest, TheWindowsImageShotIsTheFramesFileByteForByte) {
   for (size_t i = 0; i < image.palette.size(); ++i) image.palette[i] = static_cast<uint8_t>(i % 64);
   image.mode = "320x200";
   {
-    HeadlessRecorder recorder({"", "", dir_.string(), 0, false});
+    HeadlessRecorder recorder({"", "", dir_.string(), false});
     recorder.Retrace(7, pc::kPitHz, &image);
   }
   WriteImagePng(dir_ / "shot.png", image);
