@@ -3,6 +3,8 @@
 # Safe to run again: apt-get skips what is already there.
 # The fuzz targets (fuzz/run.sh) need clang 14 and its runtime libraries
 # (libFuzzer and the sanitizers), which only libclang-rt-14-dev brings.
+# scripts/check-cross.sh compiles the demo core for aarch64 and WebAssembly
+# with g++-aarch64-linux-gnu and emscripten.
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,7 @@ packages=(
   kbd console-setup-linux sox
   xvfb xauth xdotool
   clang-14 libclang-rt-14-dev
+  g++-aarch64-linux-gnu emscripten
 )
 
 missing=()
