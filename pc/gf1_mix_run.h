@@ -2,7 +2,8 @@
 // with one gain on each side and no loop end inside, and the sums' clip to 16
 // bits. They are most of the cost of playing a song, so each comes in two
 // forms that give the same bits: frame by frame, and 32 frames at a time on
-// CPUs with AVX-512 VBMI.
+// x86-64 CPUs with AVX-512 VBMI (gf1_mix_run_avx512.cpp). Other architectures
+// take the frame-by-frame form.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "pc/gf1_state.h"
@@ -28,7 +29,9 @@ constexpr uint32_t ISqrt(uint64_t x) {
 // sqrt(share / 15) in units of 1/32768, for share 0..15.
 constexpr std::array<uint32_t, 16> MakePanTable() {
   std::array<uint32_t, 16> table{};
-  for (uint64_t share = 0; share < 16; ++share) table[share] = ISqrt((share << 30) / 15u);
+  for (std::size_t share = 0; share < 16; ++share) {
+    table[share] = ISqrt((uint64_t{share} << 30) / 15u);
+  }
   return table;
 }
 

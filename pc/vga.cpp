@@ -1,9 +1,9 @@
 #include "pc/vga.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "pc/vga_chain4_avx512.h"
 
 namespace pc {
 namespace {
@@ -149,40 +149,6 @@ uint8_t VgaRead(Vga& vga, uint16_t port) {
 bool VgaTextMode(const Vga& vga) { return (vga.gc[6] & 1) == 0; }
 bool VgaChain4(const Vga& vga) { return (vga.seq[4] & 0x08) != 0; }
 
-namespace {
-
-// Chain-4 with every plane enabled, 64 bytes at a time: plane p's byte at
-// address a + j (j a multiple of 4) is source byte j + p, so each plane takes
-// the source itself, moved on by p bytes, through a mask of every fourth byte.
-// Returns how many bytes it wrote: whole blocks that neither wrap the window
-// nor read past the source's end.
-__attribute__((target("avx512f,avx512bw"))) uint32_t Chain4BlocksWide(uint8_t* const planes[4],
-                                                                      uint32_t offset,
-                                                                      const uint8_t* source,
-                                                                      uint32_t count) {
-  constexpr uint32_t kBlock = 64;
-  constexpr __mmask64 kEveryFourth = 0x1111111111111111ull;
-  uint32_t i = 0;
-  // The last plane's load reaches three bytes past its block.
-  while (i + kBlock + 3 <= count) {
-    const uint32_t a = (offset + i) & 0xFFFFu;
-    if (a + kBlock > 0x10000u) break;  // the window wraps inside the block
-    for (uint32_t p = 0; p < 4; ++p) {
-      _mm512_mask_storeu_epi8(planes[p] + a, kEveryFourth, _mm512_loadu_si512(source + i + p));
-    }
-    i += kBlock;
-  }
-  return i;
-}
-
-bool WideScreenWrites() {
-  static const bool available =
-      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-  return available;
-}
-
-}  // namespace
-
 void VgaScreenWrite(Vga& vga, uint32_t offset, const uint8_t* source, uint32_t count) {
   const uint8_t mask = vga.seq[2] & 0x0F;
   // The planes' addresses held apart from the vectors: a byte store may alias
@@ -198,7 +164,11 @@ void VgaScreenWrite(Vga& vga, uint32_t offset, const uint8_t* source, uint32_t c
         const uint32_t o = (offset + i) & 0xFFFF;
         planes[o & 3][Chain4Address(o)] = source[i];
       }
-      if (WideScreenWrites()) i += Chain4BlocksWide(planes, offset + i, source + i, count - i);
+#if defined(__x86_64__)
+      if (VgaChain4Avx512Available()) {
+        i += VgaChain4BlocksAvx512(planes, offset + i, source + i, count - i);
+      }
+#endif
       for (; i + 4 <= count; i += 4) {
         const uint32_t a = (offset + i) & 0xFFFC;
         planes[0][a] = source[i];

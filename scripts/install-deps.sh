@@ -4,6 +4,8 @@
 # The fuzz targets (fuzz/run.sh) need clang 14 and its runtime libraries
 # (libFuzzer and the sanitizers), which only libclang-rt-14-dev brings.
 # ffmpeg is for velmora --video and its tests (which skip without it).
+# scripts/check-cross.sh compiles the demo core for aarch64 and WebAssembly
+# with g++-aarch64-linux-gnu and emscripten.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
   kbd console-setup-linux sox ffmpeg desktop-file-utils
   xvfb xauth xdotool
   clang-14 libclang-rt-14-dev
+  g++-aarch64-linux-gnu emscripten
 )
 
 missing=()
