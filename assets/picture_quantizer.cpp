@@ -48,11 +48,13 @@ std::pair<size_t, int> Nearest(std::span<const uint8_t> kept, const liq_color& c
   return best;
 }
 
-}  // namespace
-
-IndexedPicture QuantizeToPalette(const std::vector<uint8_t>& rgba, int width, int height,
-                                 const std::string& name) {
-  IndexedPicture picture(width, height);
+// The picture reduced to at most 256 of the DAC's colours, the `kept` ones
+// among them, and written as indices into `pixels` with dithering. The
+// library's palette, in its own order, is read from the result.
+std::unique_ptr<liq_result, ResultFree> Remap(const std::vector<uint8_t>& rgba, int width,
+                                              int height, std::span<const uint8_t> kept,
+                                              const std::string& name,
+                                              std::vector<uint8_t>& pixels) {
   std::unique_ptr<liq_attr, AttrFree> attr(liq_attr_create());
   if (!attr) throw std::runtime_error(name + ": libimagequant: cannot start");
   liq_set_max_colors(attr.get(), 256);
@@ -60,16 +62,32 @@ IndexedPicture QuantizeToPalette(const std::vector<uint8_t>& rgba, int width, in
   liq_set_min_posterization(attr.get(), 2);
   std::unique_ptr<liq_image, ImageFree> image(
       liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
+  if (!image) throw std::runtime_error(name + ": libimagequant: cannot take the picture");
+  for (size_t i = 0; i < kept.size() / 3; ++i) {
+    liq_image_add_fixed_color(image.get(), EightBits(kept, i));
+  }
   liq_result* raw = nullptr;
-  if (!image || liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK) {
-    throw std::runtime_error(name + ": libimagequant could not reduce the picture to 256 colours");
+  if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK) {
+    throw std::runtime_error(name + (kept.empty()
+                                         ? ": libimagequant could not reduce the picture to 256 "
+                                           "colours"
+                                         : ": libimagequant could not map the picture to the "
+                                           "palette"));
   }
   std::unique_ptr<liq_result, ResultFree> result(raw);
   liq_set_dithering_level(result.get(), 1.0f);
-  if (liq_write_remapped_image(result.get(), image.get(), picture.pixels.data(),
-                               picture.pixels.size()) != LIQ_OK) {
-    throw std::runtime_error(name + ": libimagequant could not map the picture to its palette");
+  if (liq_write_remapped_image(result.get(), image.get(), pixels.data(), pixels.size()) != LIQ_OK) {
+    throw std::runtime_error(name + ": libimagequant could not map the picture to the palette");
   }
+  return result;
+}
+
+}  // namespace
+
+IndexedPicture QuantizeToPalette(const std::vector<uint8_t>& rgba, int width, int height,
+                                 const std::string& name) {
+  IndexedPicture picture(width, height);
+  const auto result = Remap(rgba, width, height, {}, name, picture.pixels);
   const liq_palette* palette = liq_get_palette(result.get());
   for (unsigned i = 0; i < palette->count && i < 256; ++i) {
     SetColour(picture.palette, static_cast<int>(i),
@@ -83,24 +101,7 @@ IndexedPicture QuantizeKeepingColours(const std::vector<uint8_t>& rgba, int widt
                                       std::span<const uint8_t> kept, const std::string& name) {
   IndexedPicture picture(width, height);
   const size_t keptCount = std::min<size_t>(kept.size() / 3, 256);
-  std::unique_ptr<liq_attr, AttrFree> attr(liq_attr_create());
-  if (!attr) throw std::runtime_error(name + ": libimagequant: cannot start");
-  liq_set_max_colors(attr.get(), 256);
-  liq_set_min_posterization(attr.get(), 2);
-  std::unique_ptr<liq_image, ImageFree> image(
-      liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
-  if (!image) throw std::runtime_error(name + ": libimagequant: cannot take the picture");
-  for (size_t i = 0; i < keptCount; ++i) liq_image_add_fixed_color(image.get(), EightBits(kept, i));
-  liq_result* raw = nullptr;
-  if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK) {
-    throw std::runtime_error(name + ": libimagequant could not map the picture to the palette");
-  }
-  std::unique_ptr<liq_result, ResultFree> result(raw);
-  liq_set_dithering_level(result.get(), 1.0f);
-  if (liq_write_remapped_image(result.get(), image.get(), picture.pixels.data(),
-                               picture.pixels.size()) != LIQ_OK) {
-    throw std::runtime_error(name + ": libimagequant could not map the picture to the palette");
-  }
+  const auto result = Remap(rgba, width, height, kept.first(3 * keptCount), name, picture.pixels);
   // The library orders its palette as it likes: each of its colours goes to
   // the kept index of the same colour, the others to the free indices.
   std::copy_n(kept.begin(), 3 * keptCount, picture.palette.begin());
