@@ -8,7 +8,8 @@
 
 #if VELMORA_SIMD
 #include "pc/simd_highway.h"
-// clang-format off: foreach_target.h comes before highway.h
+// The targets chosen before Highway's headers; foreach_target.h before highway.h.
+// clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "pc/gf1_mix_run.cpp"
 #include <hwy/foreach_target.h>
@@ -46,18 +47,29 @@ constexpr uint32_t kBlockFrames = 4;  // 32-bit lanes, one frame each, in a bloc
 constexpr uint32_t kLanes = static_cast<uint32_t>(hn::MaxLanes(D32()));
 constexpr uint32_t kBlocks = kLanes / kBlockFrames;
 constexpr uint32_t kPass = 2 * kLanes;  // frames per pass: two vectors of 32-bit lanes
+#if HWY_TARGET == HWY_AVX3_DL
+// With AVX-512 VBMI a byte permute reaches across the whole vector: a pass
+// reads one 128-byte window, at most 31 * step / 1024 + 2 bytes past its
+// first frame's byte, which with this step (two bytes a frame) stays inside,
+// the first byte lying in the window's first 64.
+constexpr uint32_t kWideMaxStep = 2048;
+constexpr uint32_t kWindowBytes = 128;
+#else
 // A block's four frames read at most (1023 + 3 * step) / 1024 + 2 bytes from
 // its first frame's byte, which with this step stays inside the 16 bytes
 // loaded there.
 constexpr uint32_t kWideMaxStep = 4096;
+constexpr uint32_t kWindowBytes = kBlockBytes;
+#endif
 constexpr uint32_t kMaxGain = 65535;
 
 bool WideFits(const Gf1MixRun& run, uint32_t frames) {
   if (run.step > kWideMaxStep || run.left > kMaxGain || run.right > kMaxGain) return false;
   const uint64_t last = uint64_t{run.position} + uint64_t{frames} * run.step;
-  return (last >> kGf1FractionBits) + kBlockBytes < kGf1MemorySize;
+  return (last >> kGf1FractionBits) + kWindowBytes < kGf1MemorySize;
 }
 
+#if HWY_TARGET != HWY_AVX3_DL
 // Each 128-bit block holds the 16 bytes of memory from starts[block] on.
 template <class D>
 hn::Vec<D> Windows(D d, const uint8_t* memory, const uint32_t* starts) {
@@ -70,6 +82,7 @@ hn::Vec<D> Windows(D d, const uint8_t* memory, const uint32_t* starts) {
                        Windows(half, memory, starts));
   }
 }
+#endif
 
 // The constants of a run, kept in registers across its passes.
 struct WideRun {
@@ -107,17 +120,11 @@ WideRun MakeWideRun(const Gf1MixRun& run) {
 // lookup in each block's window puts a in byte 0 of each lane and the next
 // byte b in byte 2, the odd bytes zeroed, so that the lane holds the pair as
 // 16-bit words for one pairwise multiply-add with the words (512 - f, f).
-HWY_INLINE V32 BiasedSamples(const WideRun& c, VU8 window, V32 pos) {
+// Below, the pair's words weighted by (512 - f, f), f taken from bits 1..9 of q.
+HWY_INLINE V32 Weighted(const WideRun& c, V32 pair, V32 q) {
   const D32 d32;
-  const DU8 du8;
   const DI16 di16;
   const DI32 di32;
-  // Frame positions from the block's first frame's byte on: below 2^14.
-  const V32 q = hn::Sub(pos, hn::And(hn::Broadcast<0>(pos), c.blockBase));
-  const V32 r = hn::ShiftRight<kGf1FractionBits>(q);
-  const V32 index = hn::Add(hn::Or(r, hn::ShiftLeft<16>(r)), c.lookupBias);
-  const V32 pair =
-      hn::Xor(hn::BitCast(d32, hn::TableLookupBytesOr0(window, hn::BitCast(du8, index))), c.unsign);
   const V32 f =
       hn::And(hn::ShiftRight<kGf1FractionBits - kGf1InterpolationBits>(q), c.fractionMask);
   const V32 weights = hn::Add(hn::Sub(hn::ShiftLeft<16>(f), f), c.weightBias);
@@ -126,6 +133,58 @@ HWY_INLINE V32 BiasedSamples(const WideRun& c, VU8 window, V32 pos) {
                                                   hn::BitCast(di16, weights), hn::Zero(di32), odd);
   return hn::BitCast(d32, hn::RearrangeToOddPlusEven(even, odd));
 }
+
+#if HWY_TARGET == HWY_AVX3_DL
+// The 128-byte window of memory a pass reads, as the two tables of a byte
+// permute, which takes bit 6 of a byte's address as its table choice.
+struct Window {
+  __m512i low;
+  __m512i high;
+};
+
+HWY_INLINE Window WindowAt(const uint8_t* memory, uint32_t position) {
+  const uint32_t start = (position >> kGf1FractionBits) & ~63u;
+  const uint32_t swap = start & 64u;
+  return {_mm512_loadu_si512(memory + start + swap),
+          _mm512_loadu_si512(memory + start + 64u - swap)};
+}
+
+// A byte-select control for the bit-field extraction: each byte of a 64-bit
+// lane takes the eight bits starting at the given offset in its dword.
+constexpr uint64_t FieldControl(uint8_t byte0, uint8_t byte1, uint8_t byte2, uint8_t byte3) {
+  uint64_t control = 0;
+  const uint8_t bytes[4] = {byte0, byte1, byte2, byte3};
+  for (int half = 0; half < 2; ++half) {
+    for (int b = 0; b < 4; ++b) {
+      control |= uint64_t{static_cast<uint8_t>(bytes[b] + 32 * half)} << (8 * (4 * half + b));
+    }
+  }
+  return control;
+}
+
+// The bytes by one permute of the window: address bits 0..7 (position bits
+// 10..17) into bytes 0 and 2, byte 2 then asking for the next byte (a carry
+// out is lost: the window's 128 bytes need only seven bits).
+HWY_INLINE V32 BiasedSamples(const WideRun& c, const Window& window, V32 pos) {
+  constexpr __mmask64 kEvenBytes = 0x5555555555555555ull;
+  const __m512i field = _mm512_set1_epi64(static_cast<long long>(FieldControl(10, 10, 10, 10)));
+  const __m512i index =
+      _mm512_add_epi32(_mm512_multishift_epi64_epi8(field, pos.raw), _mm512_set1_epi32(1 << 16));
+  const V32 pair{_mm512_maskz_permutex2var_epi8(kEvenBytes, window.low, index, window.high)};
+  return Weighted(c, hn::Xor(pair, c.unsign), pos);
+}
+#else
+HWY_INLINE V32 BiasedSamples(const WideRun& c, VU8 window, V32 pos) {
+  const D32 d32;
+  const DU8 du8;
+  // Frame positions from the block's first frame's byte on: below 2^14.
+  const V32 q = hn::Sub(pos, hn::And(hn::Broadcast<0>(pos), c.blockBase));
+  const V32 r = hn::ShiftRight<kGf1FractionBits>(q);
+  const V32 index = hn::Add(hn::Or(r, hn::ShiftLeft<16>(r)), c.lookupBias);
+  const V32 pair = hn::BitCast(d32, hn::TableLookupBytesOr0(window, hn::BitCast(du8, index)));
+  return Weighted(c, hn::Xor(pair, c.unsign), q);
+}
+#endif
 
 // One side of a pass, as 16-bit lanes. With the biased sample
 // s + 65536 = h * 65536 + l (h is 1 exactly when s >= 0) and the gain g,
@@ -155,8 +214,13 @@ HWY_INLINE void AddSide(VU16 result, int32_t* sums) {
 HWY_INLINE void MixPass(const WideRun& c, const Gf1MixRun& run, uint32_t position, V32 p,
                         int32_t* left, int32_t* right) {
   const D32 d32;
-  const DU8 du8;
   const DU16 du16;
+#if HWY_TARGET == HWY_AVX3_DL
+  const Window window = WindowAt(run.memory, position);
+  const V32 first = BiasedSamples(c, window, p);
+  const V32 second = BiasedSamples(c, window, hn::Add(p, hn::Set(d32, kLanes * run.step)));
+#else
+  const DU8 du8;
   uint32_t starts[2 * kBlocks];
   for (uint32_t j = 0; j < 2 * kBlocks; ++j) {
     starts[j] = (position + j * kBlockFrames * run.step) >> kGf1FractionBits;
@@ -164,6 +228,7 @@ HWY_INLINE void MixPass(const WideRun& c, const Gf1MixRun& run, uint32_t positio
   const V32 first = BiasedSamples(c, Windows(du8, run.memory, starts), p);
   const V32 second = BiasedSamples(c, Windows(du8, run.memory, starts + kBlocks),
                                    hn::Add(p, hn::Set(d32, kLanes * run.step)));
+#endif
   // Frame k's low half in word 2k, frame kLanes + k's in word 2k + 1; likewise
   // the high halves, 0 where the sample is negative.
   const VU16 low =

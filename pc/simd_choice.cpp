@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 #if VELMORA_SIMD
-// clang-format off: the targets' choice first
+// The targets chosen before Highway's headers.
+// clang-format off
 #include "pc/simd_highway.h"
 #include <hwy/targets.h>
 // clang-format on

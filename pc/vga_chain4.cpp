@@ -6,7 +6,8 @@
 
 #if VELMORA_SIMD
 #include "pc/simd_highway.h"
-// clang-format off: foreach_target.h comes before highway.h
+// The targets chosen before Highway's headers; foreach_target.h before highway.h.
+// clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "pc/vga_chain4.cpp"
 #include <hwy/foreach_target.h>
