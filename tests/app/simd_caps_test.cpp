@@ -21,8 +21,8 @@ struct Outputs {
 Outputs RenderUnder(const std::string& cap, const ScratchDir& dir, const std::string& module,
                     const std::string& assets) {
   const std::string env = "VELMORA_CPU=" + cap + " ";
-  const ProgramRun song = RunProgram(env + VELMORA_MOD_EXE + " " + module + " --wav " +
-                                     (dir / (cap + "_song.wav")));
+  const ProgramRun song =
+      RunProgram(env + VELMORA_MOD_EXE + " " + module + " --wav " + (dir / (cap + "_song.wav")));
   EXPECT_EQ(song.status, 0) << cap << ": " << song.output;
   // Status 3: stopped by the time limit, the recordings closed.
   const ProgramRun show =
