@@ -10,6 +10,7 @@
 #include "app/stop_signals.h"
 #include "demo/asset_file_check.h"
 #include "demo/run_demo.h"
+#include "pc/simd_choice.h"
 
 namespace {
 
@@ -25,6 +26,10 @@ using app::RunWindowed;
 int main(int argc, char** argv) {
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+  if (const std::string problem = pc::ApplySimdCapFromEnvironment(); !problem.empty()) {
+    Fail(problem);
+    return kExitUsage;
+  }
 
   const app::AssetFileSearch search = app::FindAssetFile(options.assets);
   if (search.found.empty()) {

@@ -29,6 +29,7 @@
 #include "music/standalone_player.h"
 #include "pc/gf1_state.h"
 #include "pc/pc.h"
+#include "pc/simd_choice.h"
 #include "services/service_state.h"
 
 namespace {
@@ -274,6 +275,10 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     Fail(e.what());
+    return kExitUsage;
+  }
+  if (const std::string problem = pc::ApplySimdCapFromEnvironment(); !problem.empty()) {
+    Fail(problem);
     return kExitUsage;
   }
 

@@ -1,11 +1,16 @@
 // How fast the GF1 mixer renders: voice-samples per second with 14 voices
-// playing looped 8-bit samples at different pitches, volumes and pans.
+// playing looped 8-bit samples at different pitches, volumes and pans, and
+// the clip of the sums, under each VELMORA_CPU cap this CPU has a target for
+// (the benchmark's name ends in the cap).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
+#include "pc/gf1_mix_run.h"
 #include "pc/gf1_mixer.h"
 #include "pc/gf1_state.h"
+#include "pc/simd_choice.h"
 
 namespace {
 
@@ -39,7 +44,9 @@ pc::Gf1State PlayingState(bool ramping) {
   return s;
 }
 
-void Mix(benchmark::State& bench, bool ramping) {
+void Mix(benchmark::State& bench, pc::SimdCap cap, bool ramping) {
+  pc::SetSimdCap(cap);
+  bench.SetLabel(pc::SimdTargetName());
   pc::Gf1State s = PlayingState(ramping);
   int16_t out[2 * pc::kGf1MixBlock];
   for (auto _ : bench) {
@@ -50,12 +57,37 @@ void Mix(benchmark::State& bench, bool ramping) {
   bench.counters["voice_samples"] = benchmark::Counter(voiceSamples, benchmark::Counter::kIsRate);
 }
 
-void BM_Gf1Mix14Voices(benchmark::State& bench) { Mix(bench, false); }
-void BM_Gf1Mix14VoicesRamping(benchmark::State& bench) { Mix(bench, true); }
-
-BENCHMARK(BM_Gf1Mix14Voices);
-BENCHMARK(BM_Gf1Mix14VoicesRamping);
+void Clip(benchmark::State& bench, pc::SimdCap cap) {
+  pc::SetSimdCap(cap);
+  bench.SetLabel(pc::SimdTargetName());
+  int32_t left[pc::kGf1MixBlock];
+  int32_t right[pc::kGf1MixBlock];
+  for (uint32_t i = 0; i < pc::kGf1MixBlock; ++i) {
+    left[i] = static_cast<int32_t>(i * 977u % 90000u) - 45000;
+    right[i] = 45000 - static_cast<int32_t>(i * 631u % 90000u);
+  }
+  int16_t out[2 * pc::kGf1MixBlock];
+  for (auto _ : bench) {
+    pc::Gf1ClipSums(left, right, out, pc::kGf1MixBlock);
+    benchmark::DoNotOptimize(out);
+  }
+  bench.SetItemsProcessed(bench.iterations() * int64_t{pc::kGf1MixBlock});
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  for (const pc::SimdCap cap : pc::DistinctSimdCaps()) {
+    const std::string name(pc::SimdCapName(cap));
+    benchmark::RegisterBenchmark(("BM_Gf1Mix14Voices/" + name).c_str(),
+                                 [cap](benchmark::State& bench) { Mix(bench, cap, false); });
+    benchmark::RegisterBenchmark(("BM_Gf1Mix14VoicesRamping/" + name).c_str(),
+                                 [cap](benchmark::State& bench) { Mix(bench, cap, true); });
+    benchmark::RegisterBenchmark(("BM_Gf1ClipSums/" + name).c_str(),
+                                 [cap](benchmark::State& bench) { Clip(bench, cap); });
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

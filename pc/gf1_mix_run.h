@@ -1,9 +1,10 @@
 // The mixer's inner loops: one voice moving forward over a stretch of frames
 // with one gain on each side and no loop end inside, and the sums' clip to 16
 // bits. They are most of the cost of playing a song, so each comes in two
-// forms that give the same bits: frame by frame, and 32 frames at a time on
-// x86-64 CPUs with AVX-512 VBMI (gf1_mix_run_avx512.cpp). Other architectures
-// take the frame-by-frame form.
+// forms that give the same bits: frame by frame, and a vector's worth at a
+// time (8 frames a pass with SSE4, NEON or WebAssembly SIMD, 16 with AVX2, 32
+// with AVX-512), written once with Google Highway in gf1_mix_run.cpp and
+// chosen at run time (pc/simd_choice.h). Without Highway, frame by frame.
 #pragma once
 
 #include <cstdint>
@@ -69,10 +70,23 @@ inline void Gf1MixRunFrames(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames)
   }
 }
 
-// The sums clipped to 16 bits, interleaved left, right.
+// The sums clipped to 16 bits, interleaved left, right, one at a time: the
+// reference for the wide form.
+inline void Gf1ClipSumsScalar(const int32_t* left, const int32_t* right, int16_t* stereo,
+                              uint32_t frames) {
+  const auto clip = [](int32_t sum) {
+    return static_cast<int16_t>(sum < -32768 ? -32768 : sum > 32767 ? 32767 : sum);
+  };
+  for (uint32_t i = 0; i < frames; ++i) {
+    stereo[2 * i] = clip(left[i]);
+    stereo[2 * i + 1] = clip(right[i]);
+  }
+}
+
+// The sums clipped to 16 bits, interleaved left, right, wide where it can.
 void Gf1ClipSums(const int32_t* left, const int32_t* right, int16_t* stereo, uint32_t frames);
 
-// Whether this CPU takes the wide form.
+// Whether the wide forms run (this CPU, the build and VELMORA_CPU allow them).
 bool Gf1WideMixAvailable();
 
 }  // namespace pc

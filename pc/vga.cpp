@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/vga_chain4_avx512.h"
+#include "pc/vga_chain4.h"
 
 namespace pc {
 namespace {
@@ -164,11 +164,7 @@ void VgaScreenWrite(Vga& vga, uint32_t offset, const uint8_t* source, uint32_t c
         const uint32_t o = (offset + i) & 0xFFFF;
         planes[o & 3][Chain4Address(o)] = source[i];
       }
-#if defined(__x86_64__)
-      if (VgaChain4Avx512Available()) {
-        i += VgaChain4BlocksAvx512(planes, offset + i, source + i, count - i);
-      }
-#endif
+      i += VgaChain4Blocks(planes, offset + i, source + i, count - i);
       for (; i + 4 <= count; i += 4) {
         const uint32_t a = (offset + i) & 0xFFFC;
         planes[0][a] = source[i];

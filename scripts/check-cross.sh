@@ -60,7 +60,9 @@ export -f check_unit
 status=0
 for target in "${targets[@]}"; do
   case "$target" in
-    aarch64) compiler=(aarch64-linux-gnu-g++) ;;
+    # Debian's libhwy-dev headers serve aarch64 too: the wide loops' NEON form.
+    aarch64) compiler=(aarch64-linux-gnu-g++)
+      [ -f /usr/include/hwy/highway.h ] && compiler+=(-DVELMORA_SIMD=1) ;;
     wasm) compiler=(em++ -isystem "$out/zlib-include") ;;
     *) echo "usage: scripts/check-cross.sh [aarch64|wasm]..." >&2; exit 2 ;;
   esac

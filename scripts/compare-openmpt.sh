@@ -7,7 +7,10 @@
 # Both write 16-bit stereo WAV at the rate velmora-mod renders (the card's rate
 # for the module's voices); openmpt123 keeps its other defaults. Each pair runs
 # the two back to back, the order alternating; the figure is the ratio of the
-# minima of CPU time (user + system), with wall time beside it.
+# minima of CPU time (user + system), with wall time beside it. velmora-mod
+# runs twice a pair, with VELMORA_CPU=avx2 and with the best target; each pair
+# also times the whole show headless (velmora --benchmark) both ways, as
+# emulated seconds over CPU seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -20,7 +23,7 @@ if ! command -v openmpt123 >/dev/null; then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq openmpt123 >/dev/null
 fi
 
-cmake --build "$build" --target velmora-mod velmora-assets velmora_asset_file >/dev/null
+cmake --build "$build" --target velmora velmora-mod velmora-assets velmora_asset_file >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -44,23 +47,30 @@ theirs() {
 }
 theirs  # a first run of each outside the timing: files and libraries in the cache
 
-printf "%-5s %-24s %-24s\n" pair "velmora-mod cpu/wall s" "openmpt123 cpu/wall s"
-best_ours=; best_theirs=; best_ours_wall=; best_theirs_wall=
+show_seconds=$("$build/app/velmora" --assets "$build/velmora.exe" --benchmark | awk '{ print $2 }')
+show() { VELMORA_CPU=$1 "$build/app/velmora" --assets "$build/velmora.exe" --benchmark; }
+best() { awk -v x="$1" -v m="$2" 'BEGIN { print (m == "" || x < m) ? x : m }'; }
+
+printf "%-5s %-18s %-18s %-18s %-14s %-14s\n" pair "mod avx2 cpu/wall" "mod best cpu/wall" \
+  "openmpt cpu/wall" "show avx2 cpu" "show best cpu"
+declare -A b=()
 for ((i = 1; i <= pairs; i++)); do
   if ((i % 2)); then
-    a=$(timed ours); b=$(timed theirs)
+    a2=$(VELMORA_CPU=avx2 timed ours); ab=$(timed ours); t=$(timed theirs)
   else
-    b=$(timed theirs); a=$(timed ours)
+    t=$(timed theirs); ab=$(timed ours); a2=$(VELMORA_CPU=avx2 timed ours)
   fi
-  printf "%-5s %-24s %-24s\n" "$i" "$a" "$b"
-  read -r ca wa <<<"$a"
-  read -r cb wb <<<"$b"
-  best_ours=$(awk -v x="$ca" -v m="$best_ours" 'BEGIN { print (m == "" || x < m) ? x : m }')
-  best_theirs=$(awk -v x="$cb" -v m="$best_theirs" 'BEGIN { print (m == "" || x < m) ? x : m }')
-  best_ours_wall=$(awk -v x="$wa" -v m="$best_ours_wall" 'BEGIN { print (m == "" || x < m) ? x : m }')
-  best_theirs_wall=$(awk -v x="$wb" -v m="$best_theirs_wall" 'BEGIN { print (m == "" || x < m) ? x : m }')
+  s2=$(timed show avx2); sb=$(timed show best)
+  printf "%-5s %-18s %-18s %-18s %-14s %-14s\n" "$i" "$a2" "$ab" "$t" "${s2%% *}" "${sb%% *}"
+  for k in a2 ab t s2 sb; do
+    read -r c w <<<"${!k}"
+    b[$k]=$(best "$c" "${b[$k]:-}")
+    b[${k}w]=$(best "$w" "${b[${k}w]:-}")
+  done
 done
-awk -v a="$best_ours" -v b="$best_theirs" -v aw="$best_ours_wall" -v bw="$best_theirs_wall" -v r="$rate" 'BEGIN {
-  printf "default module at %d Hz, best of each: velmora-mod %.3f s CPU (%.3f s wall), openmpt123 %.3f s CPU (%.3f s wall)\n", r, a, aw, b, bw
-  printf "velmora-mod --wav is %.1f times as fast as openmpt123 --render (CPU time; %.1f on wall time)\n", b / a, bw / aw
+awk -v a2="${b[a2]}" -v ab="${b[ab]}" -v t="${b[t]}" -v a2w="${b[a2w]}" -v abw="${b[abw]}" \
+  -v tw="${b[tw]}" -v s2="${b[s2]}" -v sb="${b[sb]}" -v e="$show_seconds" -v r="$rate" 'BEGIN {
+  printf "default module at %d Hz, best CPU (wall) of each: velmora-mod avx2 %.3f s (%.3f), best target %.3f s (%.3f), openmpt123 %.3f s (%.3f)\n", r, a2, a2w, ab, abw, t, tw
+  printf "velmora-mod --wav against openmpt123 --render (CPU time): %.1f times as fast with VELMORA_CPU=avx2, %.1f with the best target\n", t / a2, t / ab
+  printf "whole show headless, %.1f s emulated: %.3f s CPU with avx2 (%.0f times real time), %.3f s with the best target (%.0f times)\n", e, s2, e / s2, sb, e / sb
 }'

@@ -5,7 +5,8 @@
 # (libFuzzer and the sanitizers), which only libclang-rt-14-dev brings.
 # ffmpeg is for velmora --video and its tests (which skip without it).
 # scripts/check-cross.sh compiles the demo core for aarch64 and WebAssembly
-# with g++-aarch64-linux-gnu and emscripten.
+# with g++-aarch64-linux-gnu and emscripten. libhwy-dev (Google Highway) builds
+# the wide loops (pc/simd_choice.h).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,7 @@ packages=(
   xvfb xauth xdotool
   clang-14 libclang-rt-14-dev
   g++-aarch64-linux-gnu emscripten
+  libhwy-dev
 )
 
 missing=()

@@ -10,6 +10,7 @@
 
 #include "pc/gf1_mix_run.h"
 #include "pc/gf1_state.h"
+#include "support/each_simd_cap.h"
 
 namespace pc {
 namespace {
@@ -46,7 +47,6 @@ std::string Describe(const Gf1MixRun& run, uint32_t frames) {
 }
 
 TEST(Gf1MixRun, WideGivesTheSameBitsForEdgeCases) {
-  if (!Gf1WideMixAvailable()) GTEST_SKIP() << "this CPU mixes frame by frame only";
   const std::vector<uint8_t> memory = RandomMemory(1);
   struct Case {
     uint32_t position, step, left, right, frames;
@@ -63,45 +63,51 @@ TEST(Gf1MixRun, WideGivesTheSameBitsForEdgeCases) {
       {((kGf1MemorySize - 300) << 10), 1024, 5000, 5000, 290},   // near the top of memory
       {((kGf1MemorySize - 2) << 10) | 700, 300, 5000, 5000, 5},  // b wraps to address 0
   };
-  for (const Case& c : cases) {
-    const Gf1MixRun run{memory.data(), c.position, c.step, c.left, c.right};
-    ExpectSameAsScalar(run, c.frames, Describe(run, c.frames));
-  }
+  ForEachSimdCap([&] {
+    for (const Case& c : cases) {
+      const Gf1MixRun run{memory.data(), c.position, c.step, c.left, c.right};
+      ExpectSameAsScalar(run, c.frames, Describe(run, c.frames));
+    }
+  });
 }
 
 TEST(Gf1MixRun, WideGivesTheSameBitsForRandomStretches) {
-  if (!Gf1WideMixAvailable()) GTEST_SKIP() << "this CPU mixes frame by frame only";
   const std::vector<uint8_t> memory = RandomMemory(2);
-  std::mt19937 engine(3);
-  const auto random = [&engine] { return static_cast<uint32_t>(engine()); };
-  for (int i = 0; i < 4000; ++i) {
-    const uint32_t frames = 1 + random() % 512;
-    const uint32_t step = random() % 5000;
-    const uint32_t address = random() % (kGf1MemorySize - 4000);
-    const uint32_t position = address << 10 | (random() & 1023u);
-    const uint32_t left = random() % 4 == 0 ? 0 : random() % 65536;
-    const uint32_t right = random() % 65536;
-    const Gf1MixRun run{memory.data(), position, step, left, right};
-    ExpectSameAsScalar(run, frames, Describe(run, frames));
-  }
+  ForEachSimdCap([&] {
+    std::mt19937 engine(3);
+    const auto random = [&engine] { return static_cast<uint32_t>(engine()); };
+    for (int i = 0; i < 4000; ++i) {
+      const uint32_t frames = 1 + random() % 512;
+      const uint32_t step = random() % 5000;
+      const uint32_t address = random() % (kGf1MemorySize - 4000);
+      const uint32_t position = address << 10 | (random() & 1023u);
+      const uint32_t left = random() % 4 == 0 ? 0 : random() % 65536;
+      const uint32_t right = random() % 65536;
+      const Gf1MixRun run{memory.data(), position, step, left, right};
+      ExpectSameAsScalar(run, frames, Describe(run, frames));
+    }
+  });
 }
 
 TEST(Gf1ClipSums, ClipsEachSideToSixteenBitsAndInterleaves) {
-  for (uint32_t frames : {1u, 7u, 8u, 9u, 16u, 17u, 33u, 512u}) {
-    std::vector<int32_t> left(frames);
-    std::vector<int32_t> right(frames);
-    for (uint32_t i = 0; i < frames; ++i) {
-      left[i] = static_cast<int32_t>(i * 40000) - 100000;
-      right[i] = 50000 - static_cast<int32_t>(i * 3000);
+  ForEachSimdCap([] {
+    for (uint32_t frames : {1u, 7u, 8u, 9u, 16u, 17u, 33u, 512u}) {
+      std::vector<int32_t> left(frames);
+      std::vector<int32_t> right(frames);
+      for (uint32_t i = 0; i < frames; ++i) {
+        left[i] = static_cast<int32_t>(i * 40000) - 100000;
+        right[i] = 50000 - static_cast<int32_t>(i * 3000);
+      }
+      std::vector<int16_t> stereo(2 * frames + 2, 77);
+      Gf1ClipSums(left.data(), right.data(), stereo.data(), frames);
+      for (uint32_t i = 0; i < frames; ++i) {
+        EXPECT_EQ(stereo[2 * i], std::clamp(left[i], -32768, 32767)) << frames << " frame " << i;
+        EXPECT_EQ(stereo[2 * i + 1], std::clamp(right[i], -32768, 32767))
+            << frames << " frame " << i;
+      }
+      EXPECT_EQ(stereo[2 * frames], 77) << "nothing written past the frames";
     }
-    std::vector<int16_t> stereo(2 * frames + 2, 77);
-    Gf1ClipSums(left.data(), right.data(), stereo.data(), frames);
-    for (uint32_t i = 0; i < frames; ++i) {
-      EXPECT_EQ(stereo[2 * i], std::clamp(left[i], -32768, 32767)) << frames << " frame " << i;
-      EXPECT_EQ(stereo[2 * i + 1], std::clamp(right[i], -32768, 32767)) << frames << " frame " << i;
-    }
-    EXPECT_EQ(stereo[2 * frames], 77) << "nothing written past the frames";
-  }
+  });
 }
 
 }  // namespace

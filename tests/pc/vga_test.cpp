@@ -6,6 +6,7 @@
 #include "pc/pc.h"
 #include "pc/vga.h"
 #include "services/machine_services.h"
+#include "support/each_simd_cap.h"
 
 namespace pc {
 namespace {
@@ -288,25 +289,27 @@ TEST(VgaChain4, ScreenWritesLandWhereChainFourPutsThem) {
                              {0, 67},           {0, 66},    {62, 300},
                              {65536 - 70, 200}, {65535, 5}, {65536 - 64 - 3, 140}};
   for (int i = 0; i < 200; ++i) cases.push_back({random() % 65536u, random() % 700u});
-  Vga vga;
-  VgaSetMode(vga, 0x13);
-  for (const Case& c : cases) {
-    for (auto& plane : vga.planes) {
-      for (uint8_t& b : plane) b = static_cast<uint8_t>(random());
+  ForEachSimdCap([&] {
+    Vga vga;
+    VgaSetMode(vga, 0x13);
+    for (const Case& c : cases) {
+      for (auto& plane : vga.planes) {
+        for (uint8_t& b : plane) b = static_cast<uint8_t>(random());
+      }
+      Vga expected = vga;
+      std::vector<uint8_t> source(c.count);
+      for (uint8_t& b : source) b = static_cast<uint8_t>(random());
+      for (uint32_t i = 0; i < c.count; ++i) {
+        const uint32_t o = (c.offset + i) & 0xFFFF;
+        expected.planes[o & 3][o & 0xFFFC] = source[i];
+      }
+      VgaScreenWrite(vga, c.offset, source.data(), c.count);
+      for (uint32_t p = 0; p < 4; ++p) {
+        ASSERT_EQ(vga.planes[p], expected.planes[p])
+            << "plane " << p << " after " << c.count << " bytes at " << c.offset;
+      }
     }
-    Vga expected = vga;
-    std::vector<uint8_t> source(c.count);
-    for (uint8_t& b : source) b = static_cast<uint8_t>(random());
-    for (uint32_t i = 0; i < c.count; ++i) {
-      const uint32_t o = (c.offset + i) & 0xFFFF;
-      expected.planes[o & 3][o & 0xFFFC] = source[i];
-    }
-    VgaScreenWrite(vga, c.offset, source.data(), c.count);
-    for (uint32_t p = 0; p < 4; ++p) {
-      ASSERT_EQ(vga.planes[p], expected.planes[p])
-          << "plane " << p << " after " << c.count << " bytes at " << c.offset;
-    }
-  }
+  });
 }
 
 }  // namespace
