@@ -37,8 +37,9 @@ void PrintModuleInfo(std::FILE* out, const velmora::ModuleFormat& format,
   std::fprintf(out, "title     %s\n", FieldText(module, 0, kTitleBytes).c_str());
   std::fprintf(out, "format    %s\n", format.name.c_str());
   std::fprintf(out, "channels  %u\n", format.channels);
-  std::fprintf(out, "song      %u positions, restart at %u\n", header[velmora::kSongLengthOffset],
-               header[velmora::kRestartOffset]);
+  const uint8_t songLength = header[velmora::kSongLengthOffset];
+  std::fprintf(out, "song      %u position%s, restart at %u\n", songLength,
+               songLength == 1 ? "" : "s", header[velmora::kRestartOffset]);
   std::fprintf(out, "patterns  %u\n", layout.patternCount);
   // Every sample with a name or a sound: the names often carry the author's text.
   for (size_t i = 0; i < velmora::kSampleCount; ++i) {
@@ -46,11 +47,16 @@ void PrintModuleInfo(std::FILE* out, const velmora::ModuleFormat& format,
     const std::string name = FieldText(module, at, kSampleNameBytes);
     const uint32_t length = 2u * velmora::ReadBe16(module, at + velmora::kSampleLengthField);
     if (name.empty() && length == 0) continue;
+    if (length == 0) {  // a name only
+      std::fprintf(out, "sample %2zu %s\n", i + 1, name.c_str());
+      continue;
+    }
     std::fprintf(out, "sample %2zu %-22s %6u bytes, volume %2u, finetune %2u", i + 1, name.c_str(),
                  length, module[at + velmora::kSampleVolumeField],
                  module[at + velmora::kSampleFinetuneField] & 0x0Fu);
-    const uint32_t loopLength = 2u * velmora::ReadBe16(module, at + velmora::kSampleLoopLengthField);
-    if (length != 0 && loopLength > 2) {
+    const uint32_t loopLength =
+        2u * velmora::ReadBe16(module, at + velmora::kSampleLoopLengthField);
+    if (loopLength > 2) {
       std::fprintf(out, ", loop %u+%u",
                    2u * velmora::ReadBe16(module, at + velmora::kSampleLoopStartField), loopLength);
     }

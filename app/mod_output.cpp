@@ -15,12 +15,15 @@ namespace {
 constexpr uint16_t kFullVolume = 64;
 constexpr uint8_t kCentrePan = 7;  // the louder side of the centre is the left
 constexpr uint16_t kChannelsInFull = 4;
-constexpr double kMarginDb = 0.05;  // for the card's rounding
+// For the card's rounding, and for a resampler's ringing on a square's edges
+// (up to about 9 %, 0.75 dB).
+constexpr double kMarginDb = 1.0;
 
 // A full-scale sample (-128 scaled to 32768) on a voice at full volume and
 // the centre pan, on its louder side, as a share of full scale.
 double CentreVoicePeak() {
-  const uint16_t level = velmora::VolumeTable[velmora::Scaled(kFullVolume, velmora::kDemoMasterVolume)];
+  const uint16_t level =
+      velmora::VolumeTable[velmora::Scaled(kFullVolume, velmora::kDemoMasterVolume)];
   const double gain = pc::Gf1LevelGain(static_cast<uint16_t>(level >> 4)) / 65536.0;
   return gain * pc::Gf1PanGain(kCentrePan, false) / 32768.0;
 }

@@ -37,7 +37,8 @@ void AddOutputOptions(CLI::App& app, ModOutputSettings& settings);
 // The gain that keeps `channels` voices at full volume and full scale, at
 // the pan law's centre, from passing full scale together: every channel up
 // to four counts in full, beyond four 3 dB more per doubling (many channels
-// seldom peak together). About -6.2 dB for four channels.
+// seldom peak together), less 1 dB for rounding and a resampler's ringing.
+// About -7.2 dB for four channels.
 double DefaultGainDb(uint16_t channels);
 
 // The card's output stage for the settings and the module's channel count.

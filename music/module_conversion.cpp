@@ -45,14 +45,15 @@ uint8_t HighestOrder(std::span<const uint8_t> orders) {
 std::vector<uint8_t> FromFlt8(std::span<const uint8_t> file) {
   std::vector<uint8_t> out(file.begin(), file.begin() + kModuleHeaderSize);
   for (size_t i = 0; i < kOrderEntries; ++i) out[kOrderListOffset + i] /= 2u;
-  const uint32_t patterns = HighestOrder(std::span(out).subspan(kOrderListOffset, kOrderEntries)) + 1u;
+  const uint32_t patterns =
+      HighestOrder(std::span(out).subspan(kOrderListOffset, kOrderEntries)) + 1u;
   // Pattern p's rows: 16 bytes of block 2p, then 16 of block 2p + 1.
   constexpr uint32_t kHalfRow = 4u * kCellBytes;
   for (uint32_t p = 0; p < patterns; ++p) {
     for (uint32_t row = 0; row < kPatternRows; ++row) {
       for (uint32_t half = 0; half < 2; ++half) {
-        const uint64_t from = kModuleHeaderSize + uint64_t{2u * p + half} * kQuarterBytes +
-                              uint64_t{row} * kHalfRow;
+        const uint64_t from =
+            kModuleHeaderSize + uint64_t{2u * p + half} * kQuarterBytes + uint64_t{row} * kHalfRow;
         if (from + kHalfRow > file.size()) return out;  // cut short: the check reports it
         out.insert(out.end(), file.begin() + static_cast<ptrdiff_t>(from),
                    file.begin() + static_cast<ptrdiff_t>(from + kHalfRow));

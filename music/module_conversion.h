@@ -13,8 +13,7 @@ namespace velmora {
 
 // How many bytes of the file the module takes: header, patterns, samples.
 // `head` holds the first kModuleHeaderSize bytes (or all of a shorter file).
-[[nodiscard]] uint64_t StoredModuleBytes(std::span<const uint8_t> head,
-                                         const ModuleFormat& format);
+[[nodiscard]] uint64_t StoredModuleBytes(std::span<const uint8_t> head, const ModuleFormat& format);
 
 // The module in the player's layout. A 31-sample module comes back as it is;
 // a 15-sample one gets 16 empty sample headers and "M.K." (its loop starts,

@@ -50,11 +50,17 @@ constexpr std::array<Magic, 9> kForeignMagics = {{
     {0, "MTM", "a MultiTracker module (MTM)"},
 }};
 
-// Composer 669's two magic letters are weak: they are asked only of a file
-// that is nothing else.
+// Composer 669's two magic letters are weak: they count with a sample count
+// and a pattern count in range after the 108-byte message, and only in a file
+// without a MOD signature.
 std::optional<ForeignModule> Composer669(std::span<const uint8_t> head) {
+  constexpr size_t kSampleCountAt = 110;
+  constexpr size_t kPatternCountAt = 111;
   const std::string_view magic = Text(head, 0, 2);
-  if (magic == "if" || magic == "JN") return ForeignModule{"a Composer 669 module (669)"};
+  if ((magic == "if" || magic == "JN") && head.size() > kPatternCountAt &&
+      head[kSampleCountAt] <= 64 && head[kPatternCountAt] <= 128) {
+    return ForeignModule{"a Composer 669 module (669)"};
+  }
   return std::nullopt;
 }
 
@@ -129,12 +135,12 @@ std::variant<ModuleFormat, ForeignModule, ModuleProblem> RecogniseModule(
     return ModuleFormat{layout, *signed_, SignatureName(head)};
   }
   if (auto foreign = ForeignFormat(head)) return *foreign;
+  if (auto foreign = Composer669(head)) return *foreign;
   if (given) return ModuleFormat{ModuleLayoutKind::Mod31, *given, SignatureName(head)};
   if (LooksLikeSoundtracker(head, fileSize)) {
     return ModuleFormat{ModuleLayoutKind::Soundtracker15, kSoundtrackerChannels,
                         "15-sample Soundtracker module"};
   }
-  if (auto foreign = Composer669(head)) return *foreign;
   if (head.size() < kModuleHeaderSize) {
     return ModuleFormat{ModuleLayoutKind::Mod31, kChannelsOfAShortFile, "MOD"};
   }

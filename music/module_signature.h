@@ -57,11 +57,12 @@ std::optional<ForeignModule> ForeignFormat(std::span<const uint8_t> head);
 bool LooksLikeSoundtracker(std::span<const uint8_t> head, uint64_t fileSize);
 
 // What to play a module file as, from its first kModuleHeaderSize bytes (or
-// all of a shorter file) and its size. In this order: a known signature; a
-// foreign format's magic; the count the user named (`given`, read as a
-// 31-sample module); a 15-sample module's shape. A file too short to hold a
-// signature plays as 4 channels, so that the size check reports it; anything
-// else is a problem at the signature's offset.
+// all of a shorter file) and its size. In this order: a known signature
+// (unless the user named a count); a foreign format's magic; the count the
+// user named (`given`, read as a 31-sample module); a 15-sample module's
+// shape. A file too short to hold a signature plays as 4 channels, so that
+// the size check reports it; anything else is a problem at the signature's
+// offset.
 std::variant<ModuleFormat, ForeignModule, ModuleProblem> RecogniseModule(
     std::span<const uint8_t> head, uint64_t fileSize, std::optional<uint16_t> given);
 

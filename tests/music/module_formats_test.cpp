@@ -29,7 +29,8 @@ TestModule SongOf(uint16_t channels, size_t patterns) {
   }
   for (uint32_t c = 0; c < channels; ++c) {
     for (size_t p = 0; p < patterns; ++p) {
-      m.Put(p, c + static_cast<uint32_t>(p), c, {static_cast<uint8_t>(c % 2 == 0 ? 1 : 15), 428, 0xC, 0x20});
+      m.Put(p, c + static_cast<uint32_t>(p), c,
+            {static_cast<uint8_t>(c % 2 == 0 ? 1 : 15), 428, 0xC, 0x20});
     }
   }
   return m;
@@ -46,10 +47,10 @@ TEST(ModuleFormats, EachSignatureGivesItsChannelCount) {
     const char* signature;
     uint16_t channels;
   };
-  const Case cases[] = {{"M.K.", 4}, {"M!K!", 4}, {"FLT4", 4}, {"FLT8", 8}, {"1CHN", 1},
-                        {"2CHN", 2}, {"6CHN", 6}, {"9CHN", 9}, {"10CH", 10}, {"16CH", 16},
-                        {"32CH", 32}, {"CD81", 8}, {"OKTA", 8}, {"OCTA", 8}, {"TDZ1", 1},
-                        {"TDZ4", 4}, {"TDZ9", 9}};
+  const Case cases[] = {{"M.K.", 4},  {"M!K!", 4}, {"FLT4", 4}, {"FLT8", 8},  {"1CHN", 1},
+                        {"2CHN", 2},  {"6CHN", 6}, {"9CHN", 9}, {"10CH", 10}, {"16CH", 16},
+                        {"32CH", 32}, {"CD81", 8}, {"OKTA", 8}, {"OCTA", 8},  {"TDZ1", 1},
+                        {"TDZ4", 4},  {"TDZ9", 9}};
   for (const Case& c : cases) {
     TestModule m(c.channels, 1);
     m.signature = c.signature;
@@ -58,8 +59,8 @@ TEST(ModuleFormats, EachSignatureGivesItsChannelCount) {
     const ModuleFormat& format = std::get<ModuleFormat>(got);
     EXPECT_EQ(format.channels, c.channels) << c.signature;
     EXPECT_EQ(format.name, std::string("MOD, signature \"") + c.signature + "\"");
-    EXPECT_EQ(format.layout,
-              std::string(c.signature) == "FLT8" ? ModuleLayoutKind::Flt8 : ModuleLayoutKind::Mod31);
+    EXPECT_EQ(format.layout, std::string(c.signature) == "FLT8" ? ModuleLayoutKind::Flt8
+                                                                : ModuleLayoutKind::Mod31);
   }
 }
 
@@ -80,7 +81,7 @@ TEST(ModuleFormats, OtherTrackersFormatsAreNamed) {
   };
   for (const Case& c : cases) {
     for (const size_t size : {size_t{300}, size_t{5000}}) {  // shorter and longer than a MOD header
-      std::vector<uint8_t> file(size, 0x41);
+      std::vector<uint8_t> file(size, 0x20);
       std::memcpy(file.data() + c.offset, c.magic.data(), c.magic.size());
       const auto got = Recognise(file);
       ASSERT_TRUE(std::holds_alternative<ForeignModule>(got)) << c.name << " " << size;
@@ -121,8 +122,10 @@ TEST(ModuleFormats, ASoundtrackerModuleIsKnownByItsShape) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> broken = st;
-    if (c.size != 0) broken.resize(c.size);
-    else broken[c.at] = c.value;
+    if (c.size != 0)
+      broken.resize(c.size);
+    else
+      broken[c.at] = c.value;
     const auto refused = Recognise(broken);
     ASSERT_TRUE(std::holds_alternative<ModuleProblem>(refused)) << c.name;
     EXPECT_EQ(std::get<ModuleProblem>(refused).offset, 1080u) << c.name;
