@@ -4,27 +4,28 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "app/exit_status.h"
 #include "app/fail.h"
+#include "app/mod_info.h"
+#include "app/mod_output.h"
+#include "app/module_input.h"
 #include "app/option_values.h"
+#include "app/stop_signals.h"
+#include "app/terminal_keys.h"
 #include "demo/demo_settings.h"
 #include "host/live_audio.h"
 #include "host/wav_writer.h"
-#include "music/module_check.h"
 #include "music/module_loader.h"
-#include "music/module_signature.h"
 #include "music/player.h"
 #include "music/standalone_player.h"
 #include "pc/gf1_state.h"
@@ -49,39 +50,27 @@ struct Options {
   std::string trace;
   std::optional<uint16_t> channels;
   double seconds = 0;
+  uint32_t loops = 1;  // times through; 0: until stopped (live only)
+  bool info = false;
+  app::ModOutputSettings output;
 };
 
 // The longest --seconds: a day, well inside the millisecond count.
 constexpr double kMaxSeconds = 86400;
 
-// The module's bytes, at most `limit` of them, or what keeps them from being read.
-std::variant<std::vector<uint8_t>, std::string> ReadFile(const std::string& path, uint64_t limit) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (std::filesystem::is_directory(status)) return "is a directory";
-  // A pipe or a device would block the open or never end.
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    return "is not a regular file";
-  }
-  const uint64_t size = std::filesystem::file_size(path, error);
-  std::ifstream in(path, std::ios::binary);
-  if (error || !in) return "cannot be read";
-  std::vector<uint8_t> bytes(std::min(size, limit));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return "cannot be read";
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  return bytes;
-}
-
 // Watches the replay from the TickHook: counts interrupts, writes the trace,
-// and says when the song has played once through (or, with a time limit,
-// when that has passed: the song plays on through its wrap).
+// and says when the song has played `loops` times through (or, with a time
+// limit, when that has passed: the song plays on through its wrap).
 struct Listener {
   velmora::PlayerState* player = nullptr;
   std::FILE* trace = nullptr;
   uint32_t msLimit = 0;  // 0: none
+  uint32_t loops = 1;    // 0: endless
+  uint32_t passes = 0;   // times the song came back round
   bool progress = false;
-  uint32_t msTotal = 0;  // for the progress line; 0: not known
+  bool paused = false;
+  bool pauseShown = false;  // the progress line says so
+  uint32_t msTotal = 0;     // for the progress line; 0: not known
   uint32_t ms = 0;
   uint32_t rowSteps = 0;
   uint16_t lastOrder = 0;
@@ -96,7 +85,7 @@ struct Listener {
     const velmora::ReplayTiming& t = player->timing;
     if (t.rowSteps != rowSteps) {
       rowSteps = t.rowSteps;
-      if (msLimit == 0 && Wraps(t)) {
+      if (Wraps(t) && ++passes == loops && msLimit == 0) {
         done = true;
         return;
       }
@@ -128,10 +117,13 @@ struct Listener {
   }
 
   // Positions counted from 1, as a tracker shows them; the row from 0.
-  void ShowProgress() const {
+  void ShowProgress() {
     std::fprintf(stderr, "\rvelmora-mod: position %3u of %u, row %2u, %s", lastOrder + 1u,
                  player->module.SongLength, lastRow, Clock(ms).c_str());
     if (msTotal != 0) std::fprintf(stderr, " of %s", Clock(msTotal).c_str());
+    if (paused) std::fputs(" (paused: Space goes on)", stderr);
+    if (pauseShown && !paused) std::fputs("\033[K", stderr);  // the pause's note off the line
+    pauseShown = paused;
   }
 
   static std::string Clock(uint32_t ms) {
@@ -141,14 +133,14 @@ struct Listener {
   }
 };
 
-uint32_t OutputRate(uint16_t channels) {
+uint32_t CardRate(uint16_t channels) {
   return pc::Gf1OutputRateHz(std::max<uint32_t>(velmora::kPlayerVoices, channels));
 }
 
-pc::PcConfig MachineFor(const Options& options, pc::TimeSource* realTime) {
+pc::PcConfig MachineFor(const app::ModuleInput& module, pc::TimeSource* realTime) {
   pc::PcConfig config;
   config.realTime = realTime;
-  config.files["MODULE.MOD"] = options.module;
+  config.fileBytes["MODULE.MOD"] = module.bytes;
   config.lowMemoryFree = pc::kMaxLowMemory;
   config.gusPort = kCardPort;
   return config;
@@ -165,30 +157,60 @@ velmora::StandalonePlayerSettings PlayerFor(uint16_t channels, Listener& listene
   return settings;
 }
 
-// How long the song plays once through: its replay run on the virtual clock
-// with the music off, which takes a few milliseconds. 0 when it does not load
-// or does not wrap within an hour.
-uint32_t SongMs(const Options& options, uint16_t channels) {
+// How long the song plays `loops` times through: its replay run on the
+// virtual clock with the music off, which takes a few milliseconds a pass.
+// 0 when it does not load or does not wrap within an hour a pass.
+uint32_t SongMs(const app::ModuleInput& module, uint32_t loops) {
   constexpr uint32_t kLongestSongMs = 3'600'000;
-  pc::Pc machine(MachineFor(options, nullptr));
+  pc::Pc machine(MachineFor(module, nullptr));
   velmora::ServiceState services = velmora::ServicesFor(machine);
   auto player = std::make_unique<velmora::PlayerState>();
   Listener listener;
   listener.player = player.get();
-  velmora::StandalonePlayerSettings settings = PlayerFor(channels, listener);
+  listener.loops = loops;
+  velmora::StandalonePlayerSettings settings = PlayerFor(module.format.channels, listener);
   settings.gusEnabled = 0;
   if (!velmora::StartStandalonePlayer(machine, services, *player, settings)) return 0;
-  while (!listener.done && listener.ms < kLongestSongMs) machine.Idle();
+  while (!listener.done && listener.ms < kLongestSongMs * loops) machine.Idle();
   velmora::PlayerStop(machine, *player);
   return listener.done ? listener.ms : 0;
 }
 
-int Play(const Options& options, uint16_t channels) {
+// Plays until the song is done or the user stops it: Space pauses, q quits
+// (when standard input is a terminal), Ctrl+C and SIGTERM stop.
+void PlayLive(pc::Pc& machine, host::LiveAudio& live, Listener& listener) {
+  constexpr uint32_t kKeyPollMs = 20;
+  constexpr int kPausedWaitMs = 100;
+  const std::atomic<int>& stop = app::InstallStopSignals();
+  app::TerminalKeys keys;
+  uint32_t polledAt = 0;
+  while (!listener.done && stop.load(std::memory_order_relaxed) == 0) {
+    if (listener.paused || listener.ms - polledAt >= kKeyPollMs) {
+      polledAt = listener.ms;
+      const std::optional<char> key = keys.Key(listener.paused ? kPausedWaitMs : 0);
+      if (key == 'q' || key == 'Q') break;
+      if (key == ' ') {
+        listener.paused = !listener.paused;
+        live.SetPaused(listener.paused);
+        if (listener.progress) listener.ShowProgress();
+      }
+      if (listener.paused) continue;
+    }
+    machine.Idle();
+  }
+  live.SetPaused(false);  // what is queued still plays out
+}
+
+int Play(const Options& options, const app::ModuleInput& module) {
+  const uint16_t channels = module.format.channels;
+  const uint32_t cardHz = CardRate(channels);
   // An output that cannot be made is refused as a bad command line is.
   std::unique_ptr<host::WavWriter> wav;
   try {
-    if (!options.wav.empty())
-      wav = std::make_unique<host::WavWriter>(options.wav, OutputRate(channels));
+    if (!options.wav.empty()) {
+      wav = std::make_unique<host::WavWriter>(options.wav,
+                                              app::OutputRateHz(options.output, cardHz, cardHz));
+    }
   } catch (const std::exception& e) {
     Fail(e.what());
     return kExitUsage;
@@ -205,18 +227,27 @@ int Play(const Options& options, uint16_t channels) {
   Listener listener;
   listener.trace = trace.get();
   listener.msLimit = static_cast<uint32_t>(options.seconds * 1000.0);
+  listener.loops = options.loops;
   listener.progress = isatty(STDERR_FILENO) != 0;
-  if (listener.progress) {
-    listener.msTotal = listener.msLimit != 0 ? listener.msLimit : SongMs(options, channels);
+  if (listener.progress && (listener.msLimit != 0 || options.loops != 0)) {
+    listener.msTotal = listener.msLimit != 0 ? listener.msLimit : SongMs(module, options.loops);
   }
 
   // With neither file asked for, the song plays live, the audio device setting the pace.
   std::unique_ptr<host::LiveAudio> live;
-  if (options.wav.empty() && options.trace.empty())
-    live = std::make_unique<host::LiveAudio>(app::ProgramName());
+  if (options.wav.empty() && options.trace.empty()) {
+    const uint32_t asked = options.output.rateHz.value_or(0);
+    live = std::make_unique<host::LiveAudio>(app::ProgramName(),
+                                             asked != 0 ? asked : host::kWantedDeviceRateHz);
+  }
+  app::OutputChain output =
+      live ? app::ChainTo(live->Sink(),
+                          app::OutputRateHz(options.output, cardHz, live->DeviceRateHz()), cardHz)
+           : app::ChainTo(wav.get(), wav ? wav->RateHz() : cardHz, cardHz);
 
-  pc::Pc machine(MachineFor(options, live ? live->Clock() : nullptr));
-  machine.SetAudioSink(live ? live->Sink() : wav.get());
+  pc::Pc machine(MachineFor(module, live ? live->Clock() : nullptr));
+  machine.SetAudioSink(output.sink);
+  machine.SetOutputStage(app::OutputStageFor(options.output, channels));
 
   velmora::ServiceState services = velmora::ServicesFor(machine);
   auto player = std::make_unique<velmora::PlayerState>();
@@ -225,9 +256,14 @@ int Play(const Options& options, uint16_t channels) {
     Fail(velmora::LoadProblemLine(*player, options.module, 0));
     return kExitUsage;
   }
-  while (!listener.done && !(live && live->Interrupted())) machine.Idle();
+  if (live) {
+    PlayLive(machine, *live, listener);
+  } else {
+    while (!listener.done) machine.Idle();
+  }
   velmora::PlayerStop(machine, *player);
   machine.FlushAudio();
+  output.Flush();
   if (live) live->Drain();
   if (listener.progress) {
     listener.ShowProgress();  // where it ended
@@ -235,6 +271,16 @@ int Play(const Options& options, uint16_t channels) {
   }
   if (wav) wav->Close();
   return kExitOk;
+}
+
+// --loop, which the time limit excludes, and --info.
+void AddPlayingOptions(CLI::App& app, Options& options) {
+  app::AddWholeNumberOption(app, "--loop", options.loops, 0, 1000, "a number of times",
+                            "Play the song this many times through (0: until stopped, live)")
+      ->type_name("N")
+      ->excludes("--seconds");
+  app.add_flag("--info", options.info,
+               "Print the title, format, channels, song length, patterns, samples and duration");
 }
 
 }  // namespace
@@ -269,6 +315,8 @@ int main(int argc, char** argv) {
       },
       "Stop after this many seconds (up to 86400) instead of when the song wraps")
       ->type_name("S");
+  AddPlayingOptions(app, options);
+  app::AddOutputOptions(app, options.output);
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {  // --help, --version
@@ -282,35 +330,22 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  // The header first, then no more than it promises: a module is a few
-  // megabytes at most, and what a longer file holds beyond is never played.
-  auto read = ReadFile(options.module, velmora::kModuleHeaderSize);
+  if (options.loops == 0 && !options.info && (!options.wav.empty() || !options.trace.empty())) {
+    Fail("--loop 0 plays until stopped, which only a live song is: give --wav and --trace a count");
+    return kExitUsage;
+  }
+  const auto read = app::ReadModule(options.module, options.channels);
   if (const auto* problem = std::get_if<std::string>(&read)) {
-    Fail(options.module + ": " + *problem);
+    Fail(*problem);
     return kExitUsage;
   }
-  const auto channels =
-      velmora::ModuleChannels(std::get<std::vector<uint8_t>>(read), options.channels);
-  if (const auto* problem = std::get_if<velmora::ModuleProblem>(&channels)) {
-    Fail(velmora::ModuleProblemLine(options.module, 0, *problem));
-    return kExitUsage;
-  }
-  const uint16_t count = std::get<uint16_t>(channels);
-  const std::vector<uint8_t>& head = std::get<std::vector<uint8_t>>(read);
-  if (head.size() == velmora::kModuleHeaderSize) {
-    const std::span<const uint8_t, velmora::kModuleHeaderSize> header(head.data(), head.size());
-    read = ReadFile(options.module, velmora::LayoutOf(header, count).totalBytes);
-    if (const auto* problem = std::get_if<std::string>(&read)) {
-      Fail(options.module + ": " + *problem);
-      return kExitUsage;
-    }
-  }
-  if (const auto problem = velmora::CheckModuleFile(std::get<std::vector<uint8_t>>(read), count)) {
-    Fail(velmora::ModuleProblemLine(options.module, 0, *problem));
-    return kExitUsage;
-  }
+  const app::ModuleInput& module = std::get<app::ModuleInput>(read);
   try {
-    return Play(options, count);
+    if (options.info) {
+      app::PrintModuleInfo(stdout, module.format, module.bytes, SongMs(module, 1));
+      return kExitOk;
+    }
+    return Play(options, module);
   } catch (const std::exception& e) {
     Fail(e.what());
     return kExitFailure;

@@ -12,14 +12,14 @@
 namespace host {
 namespace {
 
-constexpr int kWantedRate = 48000;
 constexpr uint16_t kWantedBufferFrames = 512;  // about 11 ms
 constexpr size_t kRingMicros = 200000;         // the ring's bound
 constexpr size_t kBytesPerFrame = 2 * sizeof(int16_t);
 
-SDL_AudioDeviceID OpenDevice(void* owner, SDL_AudioCallback callback, SDL_AudioSpec& got) {
+SDL_AudioDeviceID OpenDevice(void* owner, SDL_AudioCallback callback, uint32_t rateHz,
+                             SDL_AudioSpec& got) {
   SDL_AudioSpec wanted{};
-  wanted.freq = kWantedRate;
+  wanted.freq = static_cast<int>(rateHz);
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 2;
   wanted.samples = kWantedBufferFrames;
@@ -40,8 +40,8 @@ void ApplyLevel(int16_t* samples, size_t count, uint32_t percent) {
   }
 }
 
-AudioOutput::AudioOutput(uint32_t leadMicros)
-    : device_(OpenDevice(this, &AudioOutput::Callback, spec_)),
+AudioOutput::AudioOutput(uint32_t leadMicros, uint32_t wantedRateHz)
+    : device_(OpenDevice(this, &AudioOutput::Callback, wantedRateHz, spec_)),
       rate_(static_cast<uint32_t>(spec_.freq)),
       bufferFrames_(spec_.samples),
       leadFrames_(static_cast<uint32_t>(uint64_t{rate_} * leadMicros / 1000000)),

@@ -29,6 +29,8 @@ namespace host {
 
 // Sound queued before the device takes any, and so roughly the latency kept.
 inline constexpr uint32_t kDefaultLeadMicros = 30000;
+// The rate asked of the device; it may give another (its own).
+inline constexpr uint32_t kWantedDeviceRateHz = 48000;
 
 // Scales `count` samples to `percent` (0 to 100) of their amplitude, rounding
 // towards zero; 100 leaves them as they are.
@@ -53,7 +55,8 @@ class AudioOutput final : public pc::AudioSink, public PlayPosition {
  public:
   // Opens the default output device; SDL's audio subsystem must be up.
   // Throws std::runtime_error with SDL's reason when there is no device.
-  explicit AudioOutput(uint32_t leadMicros = kDefaultLeadMicros);
+  explicit AudioOutput(uint32_t leadMicros = kDefaultLeadMicros,
+                       uint32_t wantedRateHz = kWantedDeviceRateHz);
   ~AudioOutput() override;
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
@@ -69,6 +72,7 @@ class AudioOutput final : public pc::AudioSink, public PlayPosition {
 
   std::optional<AudioPlayed> Played(uint64_t hostMicros) const override;
   AudioFigures Figures() const;
+  uint32_t RateHz() const { return rate_; }  // the device's
 
  private:
   static void Callback(void* self, Uint8* stream, int length);

@@ -17,12 +17,13 @@ volatile std::sig_atomic_t interrupted = 0;
 
 void OnInterrupt(int) { interrupted = 1; }
 
-std::unique_ptr<AudioOutput> OpenOutput(const std::string& program, bool& sdlAudio) {
+std::unique_ptr<AudioOutput> OpenOutput(const std::string& program, uint32_t rateHz,
+                                        bool& sdlAudio) {
   try {
     const QuietStderr quiet;
     sdlAudio = SdlAudio().InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!sdlAudio) throw std::runtime_error(SdlAudio().GetError());
-    return std::make_unique<AudioOutput>();
+    return std::make_unique<AudioOutput>(kDefaultLeadMicros, rateHz);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: no audio device (%s); playing silent, timed by the host clock\n",
                  program.c_str(), e.what());
@@ -32,8 +33,8 @@ std::unique_ptr<AudioOutput> OpenOutput(const std::string& program, bool& sdlAud
 
 }  // namespace
 
-LiveAudio::LiveAudio(const std::string& program)
-    : output_(OpenOutput(program, sdlAudio_)), clock_(output_.get(), nullptr) {
+LiveAudio::LiveAudio(const std::string& program, uint32_t wantedRateHz)
+    : output_(OpenOutput(program, wantedRateHz, sdlAudio_)), clock_(output_.get(), nullptr) {
   interrupted = 0;
   std::signal(SIGINT, OnInterrupt);
 }
@@ -45,6 +46,11 @@ LiveAudio::~LiveAudio() {
 }
 
 bool LiveAudio::Interrupted() const { return interrupted != 0; }
+
+void LiveAudio::SetPaused(bool paused) {
+  if (output_) output_->SetPaused(paused);
+  clock_.SetPaused(paused);
+}
 
 void LiveAudio::Drain() {
   if (!output_) return;

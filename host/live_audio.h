@@ -15,9 +15,9 @@ namespace host {
 
 class LiveAudio {
  public:
-  // Opens the default audio device; without one, says so in one line on
-  // stderr (naming `program`) and goes on silent.
-  explicit LiveAudio(const std::string& program);
+  // Opens the default audio device, asking it for `wantedRateHz`; without
+  // one, says so in one line on stderr (naming `program`) and goes on silent.
+  explicit LiveAudio(const std::string& program, uint32_t wantedRateHz = kWantedDeviceRateHz);
   ~LiveAudio();
   LiveAudio(const LiveAudio&) = delete;
   LiveAudio& operator=(const LiveAudio&) = delete;
@@ -28,6 +28,10 @@ class LiveAudio {
   bool Interrupted() const;
   // Waits until what is queued has been played.
   void Drain();
+  // The device plays silence and emulated time stands still, or both go on.
+  void SetPaused(bool paused);
+  // The rate the device plays at; 0 when silent.
+  uint32_t DeviceRateHz() const { return output_ ? output_->RateHz() : 0; }
 
  private:
   bool sdlAudio_ = false;

@@ -19,12 +19,22 @@ std::string DosName(const char* name) {
   return upper;
 }
 
+// The named file read-only: its bytes in memory, or the host file.
+base::FileHandle OpenNamed(DosFiles& files, const std::string& name) {
+  if (auto held = files.contents.find(name); held != files.contents.end()) {
+    std::vector<uint8_t>& bytes = held->second;
+    if (bytes.empty()) return {};
+    return base::FileHandle(fmemopen(bytes.data(), bytes.size(), "rb"));
+  }
+  const auto known = files.names.find(name);
+  if (known == files.names.end()) return {};  // file not found
+  return base::OpenFile(known->second, "rb");
+}
+
 }  // namespace
 
 bool DosFilesOpen(DosFiles& files, const char* name, uint16_t& handle) {
-  const auto known = files.names.find(DosName(name));
-  if (known == files.names.end()) return false;  // file not found
-  base::FileHandle file = base::OpenFile(known->second, "rb");
+  base::FileHandle file = OpenNamed(files, DosName(name));
   if (!file) return false;
   size_t slot = 0;
   while (slot < files.open.size() && files.open[slot]) ++slot;

@@ -1,5 +1,7 @@
-// DOS file handles over host files. The program may only open the names it
-// was given (the asset file), read-only, whatever access mode it asks for.
+// DOS file handles over host files, or over bytes held in memory (a module
+// converted to the player's layout on its way in). The program may only open
+// the names it was given (the asset file), read-only, whatever access mode it
+// asks for.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +14,9 @@
 namespace pc {
 
 struct DosFiles {
-  std::map<std::string, std::string> names;  // DOS name in capitals -> host path
-  std::vector<base::FileHandle> open;        // handle 5 is open[0]
+  std::map<std::string, std::string> names;              // DOS name in capitals -> host path
+  std::map<std::string, std::vector<uint8_t>> contents;  // DOS name in capitals -> bytes
+  std::vector<base::FileHandle> open;                    // handle 5 is open[0]
 };
 
 inline constexpr uint16_t kFirstDosHandle = 5;  // 0..4 are the standard devices

@@ -70,6 +70,8 @@ class Gf1Chip {
     if (now > timeline_.now) Render(now);
   }
   void SetSink(AudioSink* sink) { sink_ = sink; }
+  // The gain and width before the clip (gf1_output_stage.h); identity by default.
+  void SetOutputStage(const Gf1OutputStage& stage) { stage_ = stage; }
 
   // Output rate in whole frames per second (617,400 / active voices, rounded down).
   uint32_t RateHz() const;
@@ -87,6 +89,7 @@ class Gf1Chip {
   Gf1State state_;
   Gf1Timeline timeline_;
   AudioSink* sink_ = nullptr;
+  Gf1OutputStage stage_;
   std::array<int16_t, 2 * kGf1MixBlock> block_{};
 };
 

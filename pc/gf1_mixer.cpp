@@ -94,7 +94,7 @@ void RunVoice(Gf1Voice& v, const uint8_t* memory, Gf1Sums sums, uint32_t frames)
 
 }  // namespace
 
-void Gf1Mix(Gf1State& state, int16_t* stereo, uint32_t frames) {
+void Gf1Mix(Gf1State& state, int16_t* stereo, uint32_t frames, const Gf1OutputStage& stage) {
   frames = std::min(frames, kGf1MixBlock);
   // Only the frames asked for are cleared: the chip often renders one at a time.
   std::array<int32_t, kGf1MixBlock> left;
@@ -109,6 +109,7 @@ void Gf1Mix(Gf1State& state, int16_t* stereo, uint32_t frames) {
     }
   }
   if (Gf1OutputOn(state.global)) {
+    if (!stage.IsIdentity()) Gf1ApplyStage(stage, left.data(), right.data(), frames);
     Gf1ClipSums(left.data(), right.data(), stereo, frames);
   } else {
     std::fill_n(stereo, 2 * frames, int16_t{0});

@@ -26,6 +26,7 @@ Pc::Pc(PcConfig config)
   config_.lowMemoryFree = std::min(config_.lowMemoryFree, kMaxLowMemory);
   maskAtStart_ = pic_.mask;
   files_.names = config_.files;
+  files_.contents = std::move(config_.fileBytes);
   VgaSetMode(vga_, 0x03);
 }
 

@@ -37,10 +37,11 @@ inline constexpr Ticks kRealTimeSlack = kPitHz / 500;
 
 struct PcConfig {
   uint32_t lowMemoryFree = kDefaultLowMemory;
-  std::map<std::string, std::string> files;  // DOS name -> host path
-  TimeSource* realTime = nullptr;            // null: the virtual clock
-  Ticks timeLimit = 0;                       // stop after this much emulated time (0: never)
-  uint16_t gusPort = 0x220;                  // where the sound card answers
+  std::map<std::string, std::string> files;               // DOS name -> host path
+  std::map<std::string, std::vector<uint8_t>> fileBytes;  // DOS name -> contents (before `files`)
+  TimeSource* realTime = nullptr;                         // null: the virtual clock
+  Ticks timeLimit = 0;       // stop after this much emulated time (0: never)
+  uint16_t gusPort = 0x220;  // where the sound card answers
   // A signal number a handler stored (0: none yet): the run stops, as at the
   // time limit, at the next moment the PC checks it. Null: never.
   const std::atomic<int>* stopSignal = nullptr;
@@ -62,6 +63,7 @@ class Pc final : public velmora::Machine {
   // the new source must read the current emulated time as its own now.
   void SetTimeSource(TimeSource* source) { config_.realTime = source; }
   void SetAudioSink(AudioSink* sink) { gf1_.SetSink(sink); }
+  void SetOutputStage(const Gf1OutputStage& stage) { gf1_.SetOutputStage(stage); }
   // Renders the card's output up to now (the end of a run, or a host that
   // wants its audio early).
   void FlushAudio() { gf1_.AdvanceTo(now_); }

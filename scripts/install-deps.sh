@@ -11,7 +11,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libsndfile1-dev libcli11-dev
+  libsdl2-dev libpng-dev zlib1g-dev libsndfile1-dev libsoxr-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libimagequant-dev
   kbd console-setup-linux sox ffmpeg desktop-file-utils
   xvfb xauth xdotool

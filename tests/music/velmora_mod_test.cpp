@@ -52,27 +52,33 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
              static_cast<std::streamsize>(bytes.size()));
 }
 
-// The left channel of a 16-bit stereo WAV file, from its "data" chunk.
-std::vector<int16_t> LeftChannel(const std::string& path, uint32_t& rate) {
+// The samples of a 16-bit stereo WAV file, from its "data" chunk: left and
+// right interleaved, or one side (`side` 0 left, 1 right).
+std::vector<int16_t> WavSamples(const std::string& path, uint32_t& rate, int side = -1) {
   const std::string file = testing::ReadWholeFile(path);
-  std::vector<int16_t> left;
-  if (file.size() < 44 || file.compare(0, 4, "RIFF") != 0) return left;
+  std::vector<int16_t> samples;
+  if (file.size() < 44 || file.compare(0, 4, "RIFF") != 0) return samples;
   std::memcpy(&rate, file.data() + 24, 4);
   size_t at = 12;
   while (at + 8 <= file.size()) {
     uint32_t size = 0;
     std::memcpy(&size, file.data() + at + 4, 4);
     if (file.compare(at, 4, "data") == 0) {
-      for (size_t i = at + 8; i + 4 <= at + 8 + size && i + 4 <= file.size(); i += 4) {
+      for (size_t i = at + 8; i + 2 <= at + 8 + size && i + 2 <= file.size(); i += 2) {
+        if (side >= 0 && (i - at - 8) / 2 % 2 != static_cast<size_t>(side)) continue;
         int16_t v = 0;
         std::memcpy(&v, file.data() + i, 2);
-        left.push_back(v);
+        samples.push_back(v);
       }
       break;
     }
     at += 8 + size;
   }
-  return left;
+  return samples;
+}
+
+std::vector<int16_t> LeftChannel(const std::string& path, uint32_t& rate) {
+  return WavSamples(path, rate, 0);
 }
 
 // Cycles per second from upward zero crossings between two times.
@@ -134,6 +140,235 @@ TEST_F(VelmoraMod, RendersAnMkModuleOnceThroughAtTheRightPitch) {
             "ms=8901 order=1 row=10 c0=214,1,63,0,00 c1=0,0,0,0,00 c2=0,0,0,7,00 "
             "c3=0,0,0,0,00");
   EXPECT_EQ(trace[127].substr(0, 24), "ms=15261 order=1 row=63 ");
+}
+
+// --rate resamples the card's stream: the song keeps its length and its pitch.
+TEST_F(VelmoraMod, RateResamplesTheWavAtTheRightPitch) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  const double c = FreqTable[428] / 1024.0 * kCardRate / 32.0;
+  struct Case {
+    const char* rate;
+    uint32_t hz;
+  };
+  for (const Case& k : {Case{"48000", 48000}, Case{"22050", 22050}, Case{"card", 34300}}) {
+    const ProgramRun run = Mod(mod + " --rate " + k.rate + " --wav " + (dir_ / "r.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    uint32_t rate = 0;
+    const std::vector<int16_t> left = LeftChannel(dir_ / "r.wav", rate);
+    EXPECT_EQ(rate, k.hz) << k.rate;
+    EXPECT_NEAR(static_cast<double>(left.size()) / rate, 15.381, 0.01) << k.rate;
+    EXPECT_NEAR(Pitch(left, rate, 0.2, 7.0), c, c * 0.001) << k.rate;
+  }
+}
+
+// The default gain leaves room for four channels at full volume playing
+// full-scale squares in step; 6 dB more and they clip.
+TEST_F(VelmoraMod, ALoudModuleDoesNotClipAtTheDefaultGain) {
+  TestModule loud(4, 1);
+  auto& square = loud.samples[0];
+  square.bytes.assign(16, 0x7F);
+  square.bytes.resize(32, 0x80);
+  square.loopLengthWords = 16;
+  for (uint32_t c = 0; c < 4; ++c) loud.Put(0, 0, c, {1, 428, 0xC, 0x40});
+  const std::string mod = dir_ / "loud.mod";
+  WriteBytes(mod, loud.Encode());
+  auto clipped = [](const std::vector<int16_t>& samples) {
+    return std::count_if(samples.begin(), samples.end(),
+                         [](int16_t v) { return v == 32767 || v == -32768; });
+  };
+  auto peak = [](const std::vector<int16_t>& samples) {
+    int32_t most = 0;
+    for (int16_t v : samples) most = std::max<int32_t>(most, std::abs(int32_t{v}));
+    return most;
+  };
+  uint32_t rate = 0;
+  for (const char* rate_ : {"card", "48000"}) {
+    ProgramRun run = Mod(mod + " --rate " + rate_ + " --wav " + (dir_ / "d.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<int16_t> quiet = WavSamples(dir_ / "d.wav", rate);
+    ASSERT_GT(quiet.size(), 100000u);
+    EXPECT_EQ(clipped(quiet), 0) << rate_;
+    EXPECT_GT(peak(quiet), 26000) << rate_ << ": loud, but not clipped";
+  }
+  ProgramRun run = Mod(mod + " --gain 0 --wav " + (dir_ / "u.wav"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_GT(clipped(WavSamples(dir_ / "u.wav", rate)), 100000) << "the card's own level clips";
+}
+
+// --stereo 0 puts the mid on both sides; the default keeps some of each
+// side's difference.
+TEST_F(VelmoraMod, StereoSeparationNarrowsTheImage) {
+  TestModule song(4, 1);
+  auto& s = song.samples[0];
+  for (int i = 0; i < 32; ++i) {
+    s.bytes.push_back(static_cast<uint8_t>(std::lround(100.0 * std::sin(2 * M_PI * i / 32.0))));
+  }
+  s.loopLengthWords = 16;
+  song.Put(0, 0, 0, {1, 428, 0, 0});
+  song.Put(0, 0, 1, {1, 320, 0, 0});
+  const std::string mod = dir_ / "two.mod";
+  WriteBytes(mod, song.Encode());
+  auto sideShare = [&](const std::string& stereo) {
+    const ProgramRun run = Mod(mod + " --stereo " + stereo + " --wav " + (dir_ / "s.wav"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    uint32_t rate = 0;
+    const std::vector<int16_t> both = WavSamples(dir_ / "s.wav", rate);
+    double mid = 0, side = 0;
+    for (size_t i = 0; i + 1 < both.size(); i += 2) {
+      mid += std::pow((both[i] + both[i + 1]) / 2.0, 2);
+      side += std::pow((both[i] - both[i + 1]) / 2.0, 2);
+    }
+    return side / mid;
+  };
+  EXPECT_EQ(sideShare("0"), 0.0);
+  const double full = sideShare("100");
+  EXPECT_GT(full, 0.0);
+  EXPECT_NEAR(sideShare("70") / full, 0.49, 0.02);  // the side at 70 % of its amplitude
+}
+
+// --loop N plays the song N times through: twice as long, every row twice.
+TEST_F(VelmoraMod, LoopPlaysTheSongTimesThrough) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  const ProgramRun run =
+      Mod(mod + " --loop 2 --wav " + (dir_ / "l.wav") + " --trace " + (dir_ / "l.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  uint32_t rate = 0;
+  // The second time through starts at once, without the 21 ms before the first row.
+  EXPECT_NEAR(static_cast<double>(LeftChannel(dir_ / "l.wav", rate).size()) / rate, 15.381 + 15.360,
+              0.01);
+  const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "l.trace"));
+  ASSERT_EQ(trace.size(), 256u);
+  EXPECT_EQ(trace[128].substr(0, 25), "ms=15381 order=0 row=0 c0");
+  EXPECT_EQ(trace[255].substr(0, 24), "ms=30621 order=1 row=63 ");
+}
+
+// --info: what the module holds and how long it plays, without playing it.
+TEST_F(VelmoraMod, InfoDescribesTheModule) {
+  TestModule song = SineSong();
+  song.samples[3].bytes.assign(8, 0);
+  song.samples[3].volume = 32;
+  song.samples[3].finetune = 0x0E;
+  std::vector<uint8_t> bytes = song.Encode();
+  std::memcpy(bytes.data() + 20 + 3 * 30, "bass drum", 9);  // sample 4's name
+  std::memcpy(bytes.data() + 20 + 9 * 30, "by nobody", 9);  // a name without a sound
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, bytes);
+  const ProgramRun run = Mod(mod + " --info");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "title     velmora test\n"
+            "format    MOD, signature \"M.K.\"\n"
+            "channels  4\n"
+            "song      2 positions, restart at 0\n"
+            "patterns  2\n"
+            "sample  1                            32 bytes, volume 64, finetune  0, loop 0+32\n"
+            "sample  4 bass drum                   8 bytes, volume 32, finetune 14\n"
+            "sample 10 by nobody\n"
+            "duration  0:15.381\n");
+}
+
+// Every signature plays with its channel count: the trace has that many.
+TEST_F(VelmoraMod, EachSignaturePlaysWithItsChannelCount) {
+  struct Case {
+    const char* signature;
+    uint16_t channels;
+  };
+  const Case cases[] = {{"M.K.", 4}, {"M!K!", 4},  {"FLT4", 4},  {"FLT8", 8}, {"1CHN", 1},
+                        {"9CHN", 9}, {"10CH", 10}, {"32CH", 32}, {"CD81", 8}, {"OKTA", 8},
+                        {"OCTA", 8}, {"TDZ1", 1},  {"TDZ3", 3}};
+  for (const Case& c : cases) {
+    TestModule m(c.channels, 1);
+    m.signature = c.signature;
+    m.Put(0, 0, c.channels - 1u, {0, 0, 0xC, 0x11});
+    const std::vector<uint8_t> bytes =
+        std::string(c.signature) == "FLT8" ? musictest::Flt8Bytes(m) : m.Encode();
+    WriteBytes(dir_ / "s.mod", bytes);
+    ProgramRun run = Mod((dir_ / "s.mod") + " --seconds 0.05 --trace " + (dir_ / "s.trace"));
+    ASSERT_EQ(run.status, 0) << c.signature << ": " << run.output;
+    const std::string first = Lines(testing::ReadWholeFile(dir_ / "s.trace")).at(0);
+    const std::string last = " c" + std::to_string(c.channels - 1) + "=0,0,17,C,11";
+    EXPECT_EQ(first.substr(first.size() - last.size()), last) << c.signature << ": " << first;
+    run = Mod((dir_ / "s.mod") + " --info");
+    EXPECT_NE(run.output.find("\nchannels  " + std::to_string(c.channels) + "\n"),
+              std::string::npos)
+        << c.signature << ": " << run.output;
+  }
+}
+
+// A 15-sample Soundtracker module plays as the same song in the 31-sample
+// layout does, and so does an FLT8 module as its 8CHN twin.
+TEST_F(VelmoraMod, OlderLayoutsPlayAsTheirTwins) {
+  TestModule eight(8, 2);
+  eight.songLength = 2;
+  eight.order[1] = 1;
+  eight.samples[0] = SineSong().samples[0];
+  eight.Put(0, 0, 6, {1, 428, 0, 0});
+  eight.Put(1, 3, 1, {1, 214, 0, 0});
+  eight.signature = "8CHN";
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> older;
+    std::vector<uint8_t> twin;
+  };
+  const Case cases[] = {
+      {"15 samples", musictest::SoundtrackerBytes(SineSong()), SineSong().Encode()},
+      {"FLT8", musictest::Flt8Bytes(eight), eight.Encode()},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(dir_ / "old.mod", c.older);
+    WriteBytes(dir_ / "twin.mod", c.twin);
+    for (const char* which : {"old", "twin"}) {
+      const std::string base = dir_ / which;
+      const ProgramRun run = Mod(base + ".mod --wav " + base + ".wav --trace " + base + ".trace");
+      ASSERT_EQ(run.status, 0) << c.name << " " << which << ": " << run.output;
+    }
+    EXPECT_EQ(testing::ReadWholeFile(dir_ / "old.trace"),
+              testing::ReadWholeFile(dir_ / "twin.trace"))
+        << c.name;
+    EXPECT_EQ(testing::ReadWholeFile(dir_ / "old.wav"), testing::ReadWholeFile(dir_ / "twin.wav"))
+        << c.name;
+    EXPECT_GT(Lines(testing::ReadWholeFile(dir_ / "old.trace")).size(), 100u) << c.name;
+  }
+  const ProgramRun info = Mod((dir_ / "old.mod") + " --info");  // the FLT8 one
+  EXPECT_NE(info.output.find("format    MOD, signature \"FLT8\"\nchannels  8\n"), std::string::npos)
+      << info.output;
+  WriteBytes(dir_ / "st.mod", musictest::SoundtrackerBytes(SineSong()));
+  EXPECT_NE(Mod((dir_ / "st.mod") + " --info")
+                .output.find("format    15-sample Soundtracker module\nchannels  4\n"),
+            std::string::npos);
+}
+
+// Other trackers' modules are named, not mistaken for a MOD without a signature.
+TEST_F(VelmoraMod, OtherFormatsAreRefusedByName) {
+  struct Case {
+    const char* file;
+    size_t offset;
+    std::string magic;
+    std::string what;
+  };
+  const Case cases[] = {
+      {"song.xm", 0, "Extended Module: ", "a FastTracker 2 module (XM)"},
+      {"song.s3m", 44, "SCRM", "a Scream Tracker 3 module (S3M)"},
+      {"song.it", 0, "IMPM", "an Impulse Tracker module (IT)"},
+      {"song.med", 0, "MMD0", "a MED or OctaMED module (MED)"},
+      {"song.mtm", 0, std::string("MTM\x10", 4), "a MultiTracker module (MTM)"},
+      {"song.669", 0, "if", "a Composer 669 module (669)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes(4000, 0x20);
+    std::memcpy(bytes.data() + c.offset, c.magic.data(), c.magic.size());
+    const std::string path = dir_ / c.file;
+    WriteBytes(path, bytes);
+    for (const char* more : {"", " --channels 4"}) {
+      const ProgramRun run = Mod(path + more + " --wav " + (dir_ / "x.wav"));
+      EXPECT_EQ(run.status, 2) << c.file;
+      EXPECT_EQ(run.output,
+                "velmora-mod: " + path + ": " + c.what + "; velmora-mod plays MOD-layout modules\n")
+          << c.file << more;
+    }
+  }
 }
 
 TEST_F(VelmoraMod, SecondsCutTheRenderShort) {
@@ -326,6 +561,16 @@ TEST_F(VelmoraMod, BadValuesAndUnwritableOutputsSayWhatIsWrongWithStatusTwo) {
       {"--trace /nonexistent/x.trace",
        "/nonexistent/x.trace: cannot create the trace file: No such file or directory"},
       {"--trace /", "/: cannot create the trace file: Is a directory"},
+      {"--gain 30", "--gain must be a number of dB from -60 to 24, not '30'"},
+      {"--gain loud", "--gain must be a number of dB from -60 to 24, not 'loud'"},
+      {"--stereo 101", "--stereo must be a percentage from 0 to 100, not '101'"},
+      {"--rate 7999", "--rate must be a rate in Hz from 8000 to 192000, or 'card', not '7999'"},
+      {"--rate cd", "--rate must be a rate in Hz from 8000 to 192000, or 'card', not 'cd'"},
+      {"--loop -1", "--loop must be a number of times from 0 to 1000, not '-1'"},
+      {"--loop 0 --wav " + (dir_ / "x.wav"),
+       "--loop 0 plays until stopped, which only a live song is: give --wav and --trace a "
+       "count"},
+      {"--loop 2 --seconds 3", "--seconds excludes --loop"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = Mod(mod + " " + c.arguments);
@@ -367,6 +612,38 @@ TEST_F(VelmoraMod, OutOfFormatCellsPlayWithTheDocumentedClamps) {
   EXPECT_NE(trace[4].find(" order=1 row=63 "), std::string::npos) << trace[4];
   EXPECT_EQ(testing::ReadWholeFile(dir_ / "clamps.trace"),
             testing::ReadWholeFile(dir_ / "low_nibble.trace"));
+}
+
+// Live on a terminal, Space pauses and plays on, q quits; the terminal's
+// modes are as they were afterwards.
+TEST_F(VelmoraMod, OnATerminalSpacePausesAndQQuits) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  struct Case {
+    const char* keys;  // a shell line typing them
+    const char* options;
+    double least;  // seconds the run takes at least
+    double most;
+  };
+  const Case cases[] = {
+      {"sleep 0.4; printf ' '; sleep 1.5; printf ' '", " --seconds 1", 2.3, 10.0},
+      {"sleep 0.5; printf q", "", 0.4, 8.0},  // the song lasts 15 s
+  };
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    // In braces, so that the input RunProgram gives the line goes to the group.
+    const ProgramRun run = RunProgram(
+        "{ (" + std::string(c.keys) + ") | SDL_AUDIODRIVER=dummy script -qec 'stty -g; " +
+        VELMORA_MOD_EXE + " " + mod + c.options + "; stty -g' /dev/null; }");
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.status, 0) << c.keys << ": " << run.output;
+    EXPECT_GE(seconds, c.least) << c.keys;
+    EXPECT_LT(seconds, c.most) << c.keys;
+    const std::vector<std::string> lines = Lines(run.output);
+    ASSERT_GE(lines.size(), 3u) << run.output;
+    EXPECT_EQ(lines.front(), lines.back()) << "the terminal's modes before and after";
+  }
 }
 
 TEST_F(VelmoraMod, WithoutFilesItPlaysLiveAndWithoutADeviceSilentlyInRealTime) {

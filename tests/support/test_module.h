@@ -75,6 +75,48 @@ struct TestModule {
   }
 };
 
+// The module in the two older layouts the player converts from. Soundtracker's
+// 15 samples: the first 15 sample headers with their loop starts in bytes, the
+// song length, a tempo byte (`tempo`), the order list, no signature; samples
+// 16 to 31 must be empty.
+inline std::vector<uint8_t> SoundtrackerBytes(const TestModule& m, uint8_t tempo = 0x78) {
+  const std::vector<uint8_t> mk = m.Encode();
+  std::vector<uint8_t> st(mk.size() - 16 * 30 - 4);
+  std::copy(mk.begin(), mk.begin() + 470, st.begin());
+  std::copy(mk.begin() + 950, mk.begin() + 1080, st.begin() + 470);
+  std::copy(mk.begin() + 1084, mk.end(), st.begin() + 600);
+  for (size_t i = 0; i < 15; ++i) {
+    uint8_t* loop = &st[20 + 30 * i + 26];
+    const uint32_t bytes = 2u * (loop[0] << 8 | loop[1]);
+    loop[0] = static_cast<uint8_t>(bytes >> 8);
+    loop[1] = static_cast<uint8_t>(bytes);
+  }
+  st[471] = tempo;
+  return st;
+}
+
+// Startrekker's FLT8, from an 8-channel module: the order list doubled, each
+// pattern stored as two 4-channel patterns (channels 0-3, then 4-7).
+inline std::vector<uint8_t> Flt8Bytes(const TestModule& m) {
+  const std::vector<uint8_t> eight = m.Encode();
+  std::vector<uint8_t> flt(eight.begin(), eight.begin() + 1084);
+  for (size_t i = 0; i < 128; ++i) flt[952 + i] = static_cast<uint8_t>(2u * flt[952 + i]);
+  std::copy_n("FLT8", 4, flt.begin() + 1080);
+  const size_t patterns = size_t{*std::max_element(m.order.begin(), m.order.end())} + 1;
+  for (size_t p = 0; p < patterns; ++p) {
+    for (size_t half = 0; half < 2; ++half) {
+      for (size_t row = 0; row < 64; ++row) {
+        const auto at =
+            eight.begin() + static_cast<ptrdiff_t>(1084 + p * 2048 + row * 32 + half * 16);
+        flt.insert(flt.end(), at, at + 16);
+      }
+    }
+  }
+  flt.insert(flt.end(), eight.begin() + static_cast<ptrdiff_t>(1084 + patterns * 2048),
+             eight.end());
+  return flt;
+}
+
 // Lays the patterns into `memory` at `address` and fills the player's module
 // state as the loader would (card addresses packed from 0).
 inline void Install(const TestModule& m, PlayerState& player, uint8_t* memory, uint32_t address) {
