@@ -62,7 +62,7 @@ check_tree() {
         failures=$((failures + 1))
       fi
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$root/$file" || true)
-  done < <(cd "$root" && find . -path ./build\* -prune -o -path ./.git -prune -o -path ./node_modules -prune \
+  done < <(cd "$root" && find . -path ./build\* -prune -o -path ./.git -prune -o -path ./node_modules -prune -o -name node_modules -prune \
              -o -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.hpp' \) -print \
              | sed 's#^\./##' | grep / | sort)
   if ((failures > 0)); then
@@ -78,7 +78,7 @@ check_planted() {
   local root=$1 scratch
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' RETURN
-  (cd "$root" && find . -path ./build\* -prune -o -path ./.git -prune -o -path ./node_modules -prune \
+  (cd "$root" && find . -path ./build\* -prune -o -path ./.git -prune -o -path ./node_modules -prune -o -name node_modules -prune \
      -o -type f \( -name '*.cpp' -o -name '*.h' \) -print | tar -cf - -T -) | tar -xf - -C "$scratch"
   printf '#include "scenes/scene_context.h"\n' >>"$scratch/pc/pc.cpp"
   local report

@@ -45,6 +45,12 @@ case "$command" in
   test)
     build
     "$root/tests/web/node_golden.sh" "$native" "$out"
+    # puppeteer-core from the lockfile; it drives Debian's browser and downloads none.
+    (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+    mkdir -p "$out/shots"
+    node "$root/tests/web/page_test.mjs" "$out/site" "$native" "$out/shots"
+    echo "web: page loads $(cat "$out"/site/velmora-page.{js,wasm} "$out"/site/*.{html,js} | gzip -9 | wc -c)" \
+      "bytes gzip'd besides the asset file; screenshots in $out/shots/"
     ;;
   *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac

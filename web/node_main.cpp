@@ -57,9 +57,10 @@ bool Exists(const std::string& path) {
 
 // Returns a status when the run must end here (help, a bad option).
 std::optional<int> Parse(int argc, char** argv, Options& options) {
-  const std::map<std::string, std::string*> withValue = {
-      {"--assets", &options.assets},     {"--frame-log", &options.frameLog},
-      {"--event-log", &options.eventLog}, {"--wav", &options.wav}};
+  const std::map<std::string, std::string*> withValue = {{"--assets", &options.assets},
+                                                         {"--frame-log", &options.frameLog},
+                                                         {"--event-log", &options.eventLog},
+                                                         {"--wav", &options.wav}};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -79,7 +80,8 @@ std::optional<int> Parse(int argc, char** argv, Options& options) {
     } else if (arg == "--time-limit") {
       char* end = nullptr;
       options.timeLimit = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end != '\0' || !(options.timeLimit >= 0 && options.timeLimit <= 86400)) {
+      if (value.empty() || *end != '\0' ||
+          !(options.timeLimit >= 0 && options.timeLimit <= 86400)) {
         Say("--time-limit must be a number of seconds from 0 to 86400, not '" + value + "'");
         return web::kExitUsage;
       }

@@ -99,8 +99,7 @@ gzFile gzopen(const char* path, const char* mode) {
   }
   if (file->data.size() >= 2 && file->data[0] == 0x1F && file->data[1] == 0x8B) {
     unsigned char* plain = nullptr;
-    const int length =
-        GunzipOnHost(file->data.data(), static_cast<int>(file->data.size()), &plain);
+    const int length = GunzipOnHost(file->data.data(), static_cast<int>(file->data.size()), &plain);
     if (length < 0) {
       delete file;
       return nullptr;
