@@ -136,18 +136,39 @@ uint32_t ModuleRateHz(uint16_t channels) {
   return pc::Gf1OutputRateHz(std::max<uint32_t>(velmora::kPlayerVoices, channels));
 }
 
-// Where the module player is, for the page's position line, once a second
-// of replay ticks (the player's clock: 1000 a second).
+// Where the module player is, for the page's position line ten times a
+// second of replay ticks (the player's clock: 1000 a second), and whether the
+// song has played once through: velmora-mod's rule, the position going back
+// or the same position starting again at another row than the next.
 struct PositionWatch {
   const velmora::PlayerState* player = nullptr;
   uint32_t ms = 0;
-  static void Hook(void* context) {
-    auto* watch = static_cast<PositionWatch*>(context);
-    ++watch->ms;
-    if (watch->ms % 100 != 0) return;
-    const velmora::ReplayTiming& t = watch->player->timing;
-    PagePosition(t.playingOrder, watch->player->module.SongLength, t.playingRow,
-                 static_cast<int>(watch->ms));
+  uint32_t rowSteps = 0;
+  uint16_t lastOrder = 0;
+  uint16_t lastRow = 0;
+  bool done = false;
+
+  static void Hook(void* context) { static_cast<PositionWatch*>(context)->Tick(); }
+
+  void Tick() {
+    if (done) return;
+    ++ms;
+    const velmora::ReplayTiming& t = player->timing;
+    if (t.rowSteps != rowSteps) {
+      rowSteps = t.rowSteps;
+      const bool wraps =
+          rowSteps != 1 && (t.playingOrder < lastOrder ||
+                            (t.playingOrder == lastOrder && t.playingRow != lastRow + 1u));
+      if (wraps) {
+        done = true;
+        return;
+      }
+      lastOrder = t.playingOrder;
+      lastRow = t.playingRow;
+    }
+    if (ms % 100 == 0) {
+      PagePosition(lastOrder, player->module.SongLength, lastRow, static_cast<int>(ms));
+    }
   }
 };
 
@@ -189,8 +210,8 @@ EMSCRIPTEN_KEEPALIVE int velmora_run_show(const char* path, const char* name) {
   return web::RunShow(machine, [](const std::string& line) { PageSay(line.c_str()); });
 }
 
-// Plays the module at `path` on the emulated card until it wraps or the page
-// stops it, as velmora-mod does; a module it cannot play gets velmora-mod's
+// Plays the module at `path` on the emulated card until it has played once
+// through or the page stops it, as velmora-mod does; a module it cannot play gets velmora-mod's
 // one line (naming `name`) and status 2.
 EMSCRIPTEN_KEEPALIVE int velmora_play_module(const char* path, const char* name) {
   const std::vector<uint8_t> bytes = ReadAll(path);
@@ -225,14 +246,16 @@ EMSCRIPTEN_KEEPALIVE int velmora_play_module(const char* path, const char* name)
     return web::kExitUsage;
   }
   try {
-    for (;;) {
+    while (!watch.done) {
       machine.Idle();
       StopIfAsked();
     }
   } catch (const pc::MachineHalt&) {
     // The page stopped it.
   }
+  machine.FlushAudio();
   velmora::PlayerStop(machine, *player);
+  if (watch.done) PageSay((std::string(name) + ": played once through").c_str());
   return web::kExitOk;
 }
 

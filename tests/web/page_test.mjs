@@ -104,6 +104,23 @@ try {
   const sound = await waitFor(page, (s) => s.nonZeroSamples > 0, 5000);
   check(sound !== null, `sound reaches the audio graph (${sound ? sound.nonZeroSamples : 0} samples not zero, ${sound ? sound.audio : ''})`);
 
+  // P pauses picture and sound, P again goes on; Esc ends the show.
+  const pause = async () => { await page.keyboard.press('p'); await new Promise((r) => setTimeout(r, 400)); };
+  await pause();
+  const paused = await stats(page);
+  await new Promise((r) => setTimeout(r, 800));
+  const stillPaused = await stats(page);
+  check(stillPaused.imagesShown === paused.imagesShown && stillPaused.framesPlayed === paused.framesPlayed,
+    'P pauses: no new image, no sound played');
+  await pause();
+  await new Promise((r) => setTimeout(r, 800));
+  const goneOn = await stats(page);
+  check(goneOn.imagesShown > stillPaused.imagesShown && goneOn.framesPlayed > stillPaused.framesPlayed,
+    'P again goes on');
+  await page.keyboard.press('Escape');
+  const ended = await waitFor(page, (s) => s.state === 'ended', 3000);
+  check(ended !== null && ended.status === 0, `Esc ends the show (status ${ended ? ended.status : '-'})`);
+
   // A module dropped on the page plays, with its position shown.
   const scratch = mkdtempSync(join(tmpdir(), 'velmora-page-'));
   spawnSync(join(nativeBuild, 'app/velmora-assets'), ['extract', join(nativeBuild, 'velmora.exe'), scratch]);
@@ -123,6 +140,18 @@ try {
   const shownLine = await page.$eval('#line', (e) => e.textContent);
   check(refused !== null && shownLine === expected, `a dropped text file is refused in one line: "${shownLine}"`);
   await page.screenshot({ path: join(shotDir, 'page-refused.png') });
+
+  // An asset file dropped on the page runs a show from it; N answers for music off.
+  await drop(page, 'velmora.exe', readFileSync(join(nativeBuild, 'velmora.exe')).toString('base64'));
+  const again = await waitFor(page, (s) => s.state === 'show' && s.console.includes('Do you want GUS music'), 5000);
+  check(again !== null, 'a dropped asset file starts its show');
+  await page.keyboard.press('n');
+  const silent = await waitFor(page, (s) => s.lastImage && s.lastImage.width === 320, 5000);
+  await new Promise((r) => setTimeout(r, 1000));
+  const quiet = await stats(page);
+  check(silent !== null && (await picture(page)).lit > 0.05 && quiet.state === 'show',
+    'with music off (N) the show runs');
+  await page.screenshot({ path: join(shotDir, 'page-music-off.png') });
 
   check(errors.length === 0, `no console errors${errors.length ? `: ${errors.join(' | ')}` : ''}`);
   console.log(`page_test: figures: first question ${toQuestion} ms after opening`);

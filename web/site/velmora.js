@@ -286,8 +286,8 @@
       stats.state = 'ended';
       if (kind === 'show') {
         if (status === 0 && !line.textContent) say('The show has ended: type a key to see it again, or drop a file.');
-      } else if (status === 0) {
-        say(`${name} stopped.`);
+      } else if (status === 0 && stopAsked) {
+        say(`${name}: stopped`);
       }
     });
     return running;
