@@ -46,6 +46,7 @@ case "$command" in
     build
     "$root/tests/web/node_golden.sh" "$native" "$out"
     # puppeteer-core from the lockfile; it drives Debian's browser and downloads none.
+    command -v npm >/dev/null || { echo "web: npm not found (Debian's package: npm)" >&2; exit 1; }
     (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
     mkdir -p "$out/shots"
     node "$root/tests/web/page_test.mjs" "$out/site" "$native" "$out/shots"
