@@ -113,10 +113,9 @@ try {
   check(stillPaused.imagesShown === paused.imagesShown && stillPaused.framesPlayed === paused.framesPlayed,
     'P pauses: no new image, no sound played');
   await pause();
-  await new Promise((r) => setTimeout(r, 800));
-  const goneOn = await stats(page);
-  check(goneOn.imagesShown > stillPaused.imagesShown && goneOn.framesPlayed > stillPaused.framesPlayed,
-    'P again goes on');
+  const goneOn = await waitFor(page, (s) => s.imagesShown > stillPaused.imagesShown
+    && s.framesPlayed > stillPaused.framesPlayed, 4000);
+  check(goneOn !== null, 'P again goes on');
   await page.keyboard.press('Escape');
   const ended = await waitFor(page, (s) => s.state === 'ended', 3000);
   check(ended !== null && ended.status === 0, `Esc ends the show (status ${ended ? ended.status : '-'})`);
