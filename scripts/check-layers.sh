@@ -12,7 +12,8 @@ set -euo pipefail
 # What each folder may include, besides itself. Bottom to top: the shared
 # helpers, the seam, the emulated PC and its host; the demo's services, its
 # player and renderer, the scenes, the top of the demo; the default show's
-# generators and the asset commands; the programs. Tests sit outside the
+# generators and the asset commands; the programs, and the web host (a host
+# beside host/ and a program: the demo on the PC, in a page or under node). Tests sit outside the
 # layers; fuzz targets and benchmarks too, but they do not include tests/.
 declare -A may_include=(
   [base]=""
@@ -27,6 +28,7 @@ declare -A may_include=(
   [demo]="scenes music render3d services machine base"
   [default_show]="demo scenes music render3d services machine base"
   [assets]="default_show demo scenes music render3d services machine png base"
+  [web]="demo scenes music render3d services pc machine base"
   [app]="assets default_show demo scenes music render3d services host pc machine png base"
   [fuzz]="assets default_show demo scenes music render3d services host pc machine png base"
   [benchmarks]="assets default_show demo scenes music render3d services host pc machine png base"
@@ -60,7 +62,7 @@ check_tree() {
         failures=$((failures + 1))
       fi
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$root/$file" || true)
-  done < <(cd "$root" && find . -path ./build\* -prune -o -path ./.git -prune -o -path ./node_modules -prune \
+  done < <(cd "$root" && find . -path ./build\* -prune -o -path ./.git -prune -o -path ./node_modules -prune -o -name node_modules -prune \
              -o -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.hpp' \) -print \
              | sed 's#^\./##' | grep / | sort)
   if ((failures > 0)); then
@@ -76,7 +78,7 @@ check_planted() {
   local root=$1 scratch
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' RETURN
-  (cd "$root" && find . -path ./build\* -prune -o -path ./.git -prune -o -path ./node_modules -prune \
+  (cd "$root" && find . -path ./build\* -prune -o -path ./.git -prune -o -path ./node_modules -prune -o -name node_modules -prune \
      -o -type f \( -name '*.cpp' -o -name '*.h' \) -print | tar -cf - -T -) | tar -xf - -C "$scratch"
   printf '#include "scenes/scene_context.h"\n' >>"$scratch/pc/pc.cpp"
   local report

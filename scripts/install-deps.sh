@@ -5,8 +5,9 @@
 # (libFuzzer and the sanitizers), which only libclang-rt-14-dev brings.
 # ffmpeg is for velmora --video and its tests (which skip without it).
 # scripts/check-cross.sh compiles the demo core for aarch64 and WebAssembly
-# with g++-aarch64-linux-gnu and emscripten. libhwy-dev (Google Highway) builds
-# the wide loops (pc/simd_choice.h).
+# with g++-aarch64-linux-gnu and emscripten; scripts/web.sh builds the page with
+# emscripten and tests it in chromium-headless-shell. libhwy-dev (Google
+# Highway) builds the wide loops (pc/simd_choice.h).
 set -euo pipefail
 
 packages=(
@@ -16,7 +17,7 @@ packages=(
   kbd console-setup-linux sox ffmpeg desktop-file-utils
   xvfb xauth xdotool
   clang-14 libclang-rt-14-dev
-  g++-aarch64-linux-gnu emscripten
+  g++-aarch64-linux-gnu emscripten chromium-headless-shell
   libhwy-dev
 )
 
