@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "music/module_check.h"
 #include "music/module_conversion.h"
 
 namespace app {
@@ -45,20 +44,14 @@ std::variant<ModuleInput, std::string> ReadModule(const std::string& path,
   auto read = ReadFile(path, velmora::kModuleHeaderSize);
   if (const auto* problem = std::get_if<std::string>(&read)) return path + ": " + *problem;
   const FileStart head = std::get<FileStart>(std::move(read));
-  const auto recognised = velmora::RecogniseModule(head.bytes, head.size, channels);
-  if (const auto* problem = std::get_if<velmora::ModuleProblem>(&recognised)) {
-    return velmora::ModuleProblemLine(path, 0, *problem);
-  }
-  if (const auto* foreign = std::get_if<velmora::ForeignModule>(&recognised)) {
-    return path + ": " + foreign->name + "; velmora-mod plays MOD-layout modules";
-  }
-  ModuleInput input{std::get<velmora::ModuleFormat>(recognised), {}};
+  auto format = velmora::RecogniseOrRefuse(head.bytes, head.size, channels, path);
+  if (const auto* line = std::get_if<std::string>(&format)) return *line;
+  ModuleInput input{std::get<velmora::ModuleFormat>(std::move(format)), {}};
   read = ReadFile(path, velmora::StoredModuleBytes(head.bytes, input.format));
   if (const auto* problem = std::get_if<std::string>(&read)) return path + ": " + *problem;
-  input.bytes = velmora::ToPlayerLayout(std::get<FileStart>(read).bytes, input.format);
-  if (const auto problem = velmora::CheckModuleFile(input.bytes, input.format.channels)) {
-    return velmora::ModuleProblemLine(path, 0, *problem);
-  }
+  auto laidOut = velmora::LayOutForPlayer(std::get<FileStart>(read).bytes, input.format, path);
+  if (const auto* line = std::get_if<std::string>(&laidOut)) return *line;
+  input.bytes = std::get<std::vector<uint8_t>>(std::move(laidOut));
   return input;
 }
 

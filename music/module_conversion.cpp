@@ -102,4 +102,28 @@ std::vector<uint8_t> ToPlayerLayout(std::span<const uint8_t> file, const ModuleF
   return {file.begin(), file.end()};
 }
 
+std::variant<ModuleFormat, std::string> RecogniseOrRefuse(std::span<const uint8_t> head,
+                                                          uint64_t fileSize,
+                                                          std::optional<uint16_t> given,
+                                                          const std::string& name) {
+  const auto recognised = RecogniseModule(head, fileSize, given);
+  if (const auto* problem = std::get_if<ModuleProblem>(&recognised)) {
+    return ModuleProblemLine(name, 0, *problem);
+  }
+  if (const auto* foreign = std::get_if<ForeignModule>(&recognised)) {
+    return name + ": " + foreign->name + "; velmora-mod plays MOD-layout modules";
+  }
+  return std::get<ModuleFormat>(recognised);
+}
+
+std::variant<std::vector<uint8_t>, std::string> LayOutForPlayer(std::span<const uint8_t> file,
+                                                                const ModuleFormat& format,
+                                                                const std::string& name) {
+  std::vector<uint8_t> bytes = ToPlayerLayout(file, format);
+  if (const auto problem = CheckModuleFile(bytes, format.channels)) {
+    return ModuleProblemLine(name, 0, *problem);
+  }
+  return bytes;
+}
+
 }  // namespace velmora

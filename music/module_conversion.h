@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "music/module_signature.h"
@@ -23,5 +26,18 @@ namespace velmora {
 // shorter one is converted as far as it goes, for the size check to report.
 [[nodiscard]] std::vector<uint8_t> ToPlayerLayout(std::span<const uint8_t> file,
                                                   const ModuleFormat& format);
+
+// What to play the file named `name` as (RecogniseModule on its first bytes
+// and size, `given` the count the user named), or the one line that refuses
+// it: "FILE: offset N: problem" or "FILE: a FastTracker 2 module (XM);
+// velmora-mod plays MOD-layout modules".
+[[nodiscard]] std::variant<ModuleFormat, std::string> RecogniseOrRefuse(
+    std::span<const uint8_t> head, uint64_t fileSize, std::optional<uint16_t> given,
+    const std::string& name);
+
+// The file (at least its StoredModuleBytes) in the player's layout and
+// checked as the player will load it, or the one line that refuses it.
+[[nodiscard]] std::variant<std::vector<uint8_t>, std::string> LayOutForPlayer(
+    std::span<const uint8_t> file, const ModuleFormat& format, const std::string& name);
 
 }  // namespace velmora

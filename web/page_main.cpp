@@ -10,11 +10,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "demo/asset_file_check.h"
 #include "demo/demo_settings.h"
 #include "music/module_check.h"
+#include "music/module_conversion.h"
 #include "music/module_loader.h"
 #include "music/module_signature.h"
 #include "music/player.h"
@@ -214,20 +216,21 @@ EMSCRIPTEN_KEEPALIVE int velmora_run_show(const char* path, const char* name) {
 // through or the page stops it, as velmora-mod does; a module it cannot play gets velmora-mod's
 // one line (naming `name`) and status 2.
 EMSCRIPTEN_KEEPALIVE int velmora_play_module(const char* path, const char* name) {
-  const std::vector<uint8_t> bytes = ReadAll(path);
-  const auto channels = velmora::ModuleChannels(bytes, std::nullopt);
-  if (const auto* problem = std::get_if<velmora::ModuleProblem>(&channels)) {
-    PageSay(velmora::ModuleProblemLine(name, 0, *problem).c_str());
+  const std::vector<uint8_t> file = ReadAll(path);
+  auto format = velmora::RecogniseOrRefuse(file, file.size(), std::nullopt, name);
+  if (const auto* line = std::get_if<std::string>(&format)) {
+    PageSay(line->c_str());
     return web::kExitUsage;
   }
-  const uint16_t count = std::get<uint16_t>(channels);
-  if (const auto problem = velmora::CheckModuleFile(bytes, count)) {
-    PageSay(velmora::ModuleProblemLine(name, 0, *problem).c_str());
+  const uint16_t count = std::get<velmora::ModuleFormat>(format).channels;
+  auto laidOut = velmora::LayOutForPlayer(file, std::get<velmora::ModuleFormat>(format), name);
+  if (const auto* line = std::get_if<std::string>(&laidOut)) {
+    PageSay(line->c_str());
     return web::kExitUsage;
   }
   PageClock clock;
   pc::PcConfig config;
-  config.files["MODULE.MOD"] = path;
+  config.fileBytes["MODULE.MOD"] = std::get<std::vector<uint8_t>>(std::move(laidOut));
   config.realTime = &clock;
   pc::Pc machine(config);
   PageSoundSink sound(ModuleRateHz(count));
@@ -261,9 +264,11 @@ EMSCRIPTEN_KEEPALIVE int velmora_play_module(const char* path, const char* name)
 
 // The rate of the samples the page gets for a module of `channels`.
 EMSCRIPTEN_KEEPALIVE int velmora_module_rate(const char* path) {
-  const auto channels = velmora::ModuleChannels(ReadAll(path), std::nullopt);
-  const auto* count = std::get_if<uint16_t>(&channels);
-  return static_cast<int>(count != nullptr ? ModuleRateHz(*count) : web::CardRateHz());
+  const std::vector<uint8_t> file = ReadAll(path);
+  const auto format = velmora::RecogniseModule(file, file.size(), std::nullopt);
+  const auto* recognised = std::get_if<velmora::ModuleFormat>(&format);
+  return static_cast<int>(recognised != nullptr ? ModuleRateHz(recognised->channels)
+                                                : web::CardRateHz());
 }
 
 EMSCRIPTEN_KEEPALIVE int velmora_show_rate() { return static_cast<int>(web::CardRateHz()); }
