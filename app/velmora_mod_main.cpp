@@ -48,6 +48,7 @@ struct Options {
   std::string trace;
   std::optional<uint16_t> channels;
   double seconds = 0;
+  velmora::ReplayMode replay = velmora::ReplayMode::Full;
 };
 
 // The longest --seconds: a day, well inside the millisecond count.
@@ -95,7 +96,7 @@ struct Listener {
     const velmora::ReplayTiming& t = player->timing;
     if (t.rowSteps != rowSteps) {
       rowSteps = t.rowSteps;
-      if (msLimit == 0 && Wraps(t)) {
+      if (msLimit == 0 && SongEnds(t)) {
         done = true;
         return;
       }
@@ -105,6 +106,13 @@ struct Listener {
     }
     if (progress && ms % 250 == 0) ShowProgress();
     if (msLimit != 0 && ms >= msLimit) done = true;
+  }
+
+  // The full replay says when the song repeats (a row played twice but for
+  // pattern loops) or stops (F00); for the demo's, Wraps judges.
+  bool SongEnds(const velmora::ReplayTiming& t) const {
+    if (velmora::IsFull(*player)) return t.wraps != 0 || t.stopped;
+    return Wraps(t);
   }
 
   // The song position went back, or the same position started again at
@@ -153,8 +161,10 @@ pc::PcConfig MachineFor(const Options& options, pc::TimeSource* realTime) {
   return config;
 }
 
-velmora::StandalonePlayerSettings PlayerFor(uint16_t channels, Listener& listener) {
+velmora::StandalonePlayerSettings PlayerFor(const Options& options, uint16_t channels,
+                                            Listener& listener) {
   velmora::StandalonePlayerSettings settings;
+  settings.replay = options.replay;
   settings.channels = channels;
   settings.masterVolume = velmora::kDemoMasterVolume;
   settings.basePort = kCardPort;
@@ -174,7 +184,7 @@ uint32_t SongMs(const Options& options, uint16_t channels) {
   auto player = std::make_unique<velmora::PlayerState>();
   Listener listener;
   listener.player = player.get();
-  velmora::StandalonePlayerSettings settings = PlayerFor(channels, listener);
+  velmora::StandalonePlayerSettings settings = PlayerFor(options, channels, listener);
   settings.gusEnabled = 0;
   if (!velmora::StartStandalonePlayer(machine, services, *player, settings)) return 0;
   while (!listener.done && listener.ms < kLongestSongMs) machine.Idle();
@@ -220,7 +230,8 @@ int Play(const Options& options, uint16_t channels) {
   velmora::ServiceState services = velmora::ServicesFor(machine);
   auto player = std::make_unique<velmora::PlayerState>();
   listener.player = player.get();
-  if (!velmora::StartStandalonePlayer(machine, services, *player, PlayerFor(channels, listener))) {
+  if (!velmora::StartStandalonePlayer(machine, services, *player,
+                                      PlayerFor(options, channels, listener))) {
     Fail(velmora::LoadProblemLine(*player, options.module, 0));
     return kExitUsage;
   }
@@ -268,6 +279,15 @@ int main(int argc, char** argv) {
       },
       "Stop after this many seconds (up to 86400) instead of when the song wraps")
       ->type_name("S");
+  app::AddReadOption(
+      app, "--replay", "demo or full",
+      [&options](const std::string& text) {
+        if (text != "demo" && text != "full") return false;
+        options.replay = text == "demo" ? velmora::ReplayMode::Demo : velmora::ReplayMode::Full;
+        return true;
+      },
+      "demo: the demo's own replay; full: every ProTracker effect at exact tempo (default)")
+      ->type_name("demo|full");
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {  // --help, --version

@@ -15,6 +15,7 @@ inline constexpr uint16_t kPlayerTimerDivisor = 0x04A9;
 // 50 ticks per second, the tempo at start.
 inline constexpr uint32_t kStartTickIncrement = 0x0CCCCCCC;
 inline constexpr uint16_t kStartTicksPerRow = 6;
+inline constexpr uint32_t kStartTempo = 125;  // BPM: the same 50 ticks a second
 
 // The IRQ 0 handler; `context` is the player's TimerBinding.
 void TimerInterruptEntry(void* context);

@@ -17,6 +17,7 @@ struct StandalonePlayerSettings {
   uint16_t masterVolume = 0;  // 0 to 64
   const char* fileName = "MODULE.MOD";
   uint32_t offset = 0;
+  ReplayMode replay = ReplayMode::Demo;
   // Installed only once the module has loaded, so that its clock starts with the song.
   TickRoutine tickHook = NoOpTick;
   void* tickHookContext = nullptr;

@@ -18,7 +18,6 @@ bool Gf1MixAvx512Available();
 void Gf1MixRunFramesAvx512(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames);
 
 // The sums clipped to 16 bits, interleaved. Only where Gf1MixAvx512Available().
-void Gf1ClipSumsAvx512(const int32_t* left, const int32_t* right, int16_t* stereo,
-                       uint32_t frames);
+void Gf1ClipSumsAvx512(const int32_t* left, const int32_t* right, int16_t* stereo, uint32_t frames);
 
 }  // namespace pc
