@@ -109,8 +109,9 @@ class VelmoraMod : public ::testing::Test {
 TEST_F(VelmoraMod, RendersAnMkModuleOnceThroughAtTheRightPitch) {
   const std::string mod = dir_ / "sine.mod";
   WriteBytes(mod, SineSong().Encode());
-  const ProgramRun run =
-      Mod(mod + " --wav " + (dir_ / "sine.wav") + " --trace " + (dir_ / "sine.trace"));
+  // The demo's replay: rows every 120 ms (the full one's exact tempo is another test's).
+  const ProgramRun run = Mod(mod + " --replay demo --wav " + (dir_ / "sine.wav") + " --trace " +
+                             (dir_ / "sine.trace"));
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "");
 
@@ -151,8 +152,8 @@ TEST_F(VelmoraMod, SecondsCutTheRenderShort) {
 TEST_F(VelmoraMod, SecondsPlayOnPastTheWrap) {
   const std::string mod = dir_ / "sine.mod";
   WriteBytes(mod, SineSong().Encode());
-  const ProgramRun run =
-      Mod(mod + " --seconds 20 --wav " + (dir_ / "t.wav") + " --trace " + (dir_ / "t.trace"));
+  const ProgramRun run = Mod(mod + " --replay demo --seconds 20 --wav " + (dir_ / "t.wav") +
+                             " --trace " + (dir_ / "t.trace"));
   ASSERT_EQ(run.status, 0) << run.output;
   uint32_t rate = 0;
   EXPECT_NEAR(static_cast<double>(LeftChannel(dir_ / "t.wav", rate).size()) / kCardRate, 20.0,
@@ -356,9 +357,10 @@ TEST_F(VelmoraMod, OutOfFormatCellsPlayWithTheDocumentedClamps) {
   };
   WriteBytes(dir_ / "clamps.mod", song(0x1F));
   WriteBytes(dir_ / "low_nibble.mod", song(0x0F));
-  ProgramRun run = Mod((dir_ / "clamps.mod") + " --trace " + (dir_ / "clamps.trace"));
+  // The demo's clamps (the full replay's break above row 63 goes to row 0).
+  ProgramRun run = Mod((dir_ / "clamps.mod") + " --replay demo --trace " + (dir_ / "clamps.trace"));
   ASSERT_EQ(run.status, 0) << run.output;
-  run = Mod((dir_ / "low_nibble.mod") + " --trace " + (dir_ / "low_nibble.trace"));
+  run = Mod((dir_ / "low_nibble.mod") + " --replay demo --trace " + (dir_ / "low_nibble.trace"));
   ASSERT_EQ(run.status, 0) << run.output;
 
   const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "clamps.trace"));
