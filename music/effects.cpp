@@ -329,7 +329,7 @@ void EffectRowTime(Machine& machine, PlayerState& player, uint16_t channel) {
     // Where the full replay differs; the other effects are the demo's.
     switch (r.effect) {
       case kTremolo: TremoloRowTime(r); return;
-      case kPan: r.pendingPan = PanOf(r.param); return;
+      case kPan: r.pendingPan = player.timing.panNibbles ? Low(r.param) : PanOf(r.param); return;
       case kSampleOffset: FullSampleOffsetRowTime(r); return;
       case kPositionJump:
         PositionJump(player.timing, r.param);

@@ -100,13 +100,18 @@ bool TickDue(PlayerState& player) {
 
 uint64_t RowBit(uint16_t row) { return uint64_t{1} << (row & 63u); }
 
+// Rows in one pass through a song at most: every row of 128 positions 16
+// times over. Loops that never end (a loop's rows each time new) stop here.
+constexpr uint32_t kMaxRowsPerPass = 128u * 64u * 16u;
+
 // Marks the row played. A row played before means the song has come round:
 // that is counted, and the marks begin again from this row.
 void MarkVisited(ReplayTiming& t) {
   const size_t order = std::min<size_t>(t.playingOrder, kOrderEntries - 1);
-  if ((t.visited[order] & RowBit(t.playingRow)) != 0) {
+  if ((t.visited[order] & RowBit(t.playingRow)) != 0 || ++t.rowsThisPass > kMaxRowsPerPass) {
     ++t.wraps;
     t.visited.fill(0);
+    t.rowsThisPass = 1;
   }
   t.visited[order] |= RowBit(t.playingRow);
 }
@@ -138,14 +143,25 @@ void RepeatRow(PlayerState& player) {
   }
 }
 
-void StartFullReplay(PlayerState& player) {
+// Whether every 8xx in the pattern data is 8 00..0F.
+bool PansAreNibbles(Machine& machine, const ModuleState& module) {
+  for (uint32_t at = 0; at + kCellBytes <= module.patternBytes; at += kCellBytes) {
+    const Cell cell = ReadCell(machine, module, module.PatternData + at);
+    if (cell.effect == kPan && cell.param > 0x0F) return false;
+  }
+  return true;
+}
+
+void StartFullReplay(Machine& machine, PlayerState& player) {
   ReplayTiming& t = player.timing;
+  t.panNibbles = PansAreNibbles(machine, player.module);
   t.exactStep = ExactTickStepFor(kStartTempo);
   t.exactAccumulator = 0;
   t.patternDelay = 0;
   t.jumped = t.loopJump = false;
   t.visited.fill(0);
   t.wraps = 0;
+  t.rowsThisPass = 0;
   t.stopped = false;
   for (ChannelRecord& r : player.channels) {
     r.rowNote = 0;
@@ -199,7 +215,7 @@ void PlayerStart(Machine& machine, PlayerState& player) {
   t.TickIncrement = kStartTickIncrement;
   t.TickAccumulator = 0;
   t.MsSinceTick = kMsSinceTickAtStart;
-  if (IsFull(player)) StartFullReplay(player);
+  if (IsFull(player)) StartFullReplay(machine, player);
   if (player.GusEnabled == 1) {
     for (uint16_t c = 0; c < PlayedChannels(player); ++c) {
       ChannelRecord& r = player.channels[c];

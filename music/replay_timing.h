@@ -41,8 +41,12 @@ struct ReplayTiming {
   // Rows played since the song last began again, a bit per order and row: a
   // row played twice (but for pattern loops) means the song repeats.
   std::array<uint64_t, 128> visited{};
-  uint32_t wraps = 0;    // times the song has come round
-  bool stopped = false;  // F00: the song ends
+  // Every 8xx of the song is 00..0F: the card's 16 pan positions, as the
+  // demo's song writes them; else 00..FF.
+  bool panNibbles = false;
+  uint32_t rowsThisPass = 0;  // rows played since the song last began
+  uint32_t wraps = 0;         // times the song has come round
+  bool stopped = false;       // F00: the song ends
 };
 
 }  // namespace velmora

@@ -182,7 +182,8 @@ std::vector<TimelineCase> TimelineCases() {
     m.Put(0, 0, 0, Effect(0xF, tempo));
     std::vector<Position> rows;
     Span(rows, 0, 0, 63);
-    cases.push_back({tempo == 130 ? "tempo 130" : "tempo 131", m, rows, 64 * 6, static_cast<double>(tempo)});
+    cases.push_back(
+        {tempo == 130 ? "tempo 130" : "tempo 131", m, rows, 64 * 6, static_cast<double>(tempo)});
   }
   {
     // Speed 3 from row 0, and tempo 32, the slowest.
@@ -292,10 +293,10 @@ TEST_F(FullReplay, TremoloSwingsTheVolumeOfItsRowOnly) {
   // Row 1 goes on from position 80 (steps 20, 24, 28: 236, 180, 98; then 0 and 98 below).
   // Row 3's square: +31 in the first half, -31 in the second.
   const std::vector<uint16_t> expected = {
-      32, 32, 44, 54, 61, 63,      // row 0
-      32, 61, 54, 44, 32, 20,      // row 1: position 80 .. 144; 128 and on subtract
-      32, 32, 32, 32, 32, 32,      // row 2: E72 only
-      32, 1,  1,  1,  1,  1,       // row 3: square, position 160.. (second half): 32 - 31
+      32, 32, 44, 54, 61, 63,  // row 0
+      32, 61, 54, 44, 32, 20,  // row 1: position 80 .. 144; 128 and on subtract
+      32, 32, 32, 32, 32, 32,  // row 2: E72 only
+      32, 1,  1,  1,  1,  1,   // row 3: square, position 160.. (second half): 32 - 31
   };
   EXPECT_EQ(volumes, expected);
 }
@@ -332,10 +333,8 @@ TEST_F(FullReplay, GlissandoSoundsTonePortamentoInSemitones) {
   };
   const Expect expected[] = {
       {7, 412, 404},  // 412 is nearer 404 than 428
-      {8, 396, 404},
-      {9, 380, 382},
-      {10, 364, 360},
-      {19, 332, 332},  // glissando off: row 3 tick 1 (348 after row 1)
+      {8, 396, 404},  {9, 380, 382},
+      {10, 364, 360}, {19, 332, 332},  // glissando off: row 3 tick 1 (348 after row 1)
   };
   for (const Expect& e : expected) {
     const ChannelRecord& r = recorder_.tickLog[e.tick].channel;
@@ -378,6 +377,36 @@ TEST_F(FullReplay, SampleOffsetRules) {
   EXPECT_EQ(recorder_.tickLog[6].channel.sampleOffset, 512);
   EXPECT_EQ(recorder_.tickLog[12].channel.sampleOffset, 0) << "no note, no offset";
   EXPECT_EQ(recorder_.tickLog[18].channel.sampleOffset, 200) << "2048 is past the loop's end";
+}
+
+// 8xx is 00 (left) to FF (right) on the card's 16 positions, unless every 8xx
+// of the song is 00..0F: then it names the position, as the demo's song does.
+// E8x names the position always.
+TEST_F(FullReplay, PanEffectsSetTheChannelsPan) {
+  struct Case {
+    const char* name;
+    uint8_t other;              // a second 8xx elsewhere in the song
+    std::vector<uint8_t> pans;  // channel 0's pan after rows 0, 1, 2
+  };
+  const Case cases[] = {
+      {"00..FF", 0xFF, {1, 8, 4}},  // 0C -> 1, 80 -> 8 (7.5 rounded up), E84 -> 4
+      {"nibbles", 0x0F, {12, 12, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player_ = PlayerState{};
+    recorder_ = Recorder{};
+    TestModule m = Song(1);
+    m.Put(0, 0, 0, Effect(0x8, 0x0C));
+    m.Put(0, 1, 0, Effect(0x8, c.other == 0xFF ? 0x80 : 0x0C));
+    m.Put(0, 2, 0, Effect(0xE, 0x84));
+    m.Put(0, 9, 1, Effect(0x8, c.other));
+    Play(m);
+    EXPECT_EQ((std::vector<uint8_t>{recorder_.tickLog[0].channel.pendingPan,
+                                    recorder_.tickLog[6].channel.pendingPan,
+                                    recorder_.tickLog[12].channel.pendingPan}),
+              c.pans);
+  }
 }
 
 }  // namespace

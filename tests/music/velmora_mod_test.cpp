@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo_settings.h"
 #include "music/gf1_tables.h"
+#include "services/asset_items.h"
+#include "support/built_asset_file.h"
 #include "support/run_program.h"
 #include "support/test_module.h"
 
@@ -135,6 +138,27 @@ TEST_F(VelmoraMod, RendersAnMkModuleOnceThroughAtTheRightPitch) {
             "ms=8901 order=1 row=10 c0=214,1,63,0,00 c1=0,0,0,0,00 c2=0,0,0,7,00 "
             "c3=0,0,0,0,00");
   EXPECT_EQ(trace[127].substr(0, 24), "ms=15261 order=1 row=63 ");
+}
+
+// FNV-1a, 64 bits: a checksum the test computes without a library.
+uint64_t Fnv1a(const std::string& bytes) {
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (const char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001B3u;
+  return hash;
+}
+
+// The demo's replay of the default song, row by row, is what it was before
+// the full replay came: the trace's checksum was recorded with that build.
+TEST_F(VelmoraMod, TheDemoReplayTracesTheDefaultSongAsBefore) {
+  const std::vector<uint8_t>& assets = tools::BuiltAssetFile();
+  const auto from = assets.begin() + kModuleOffset;
+  WriteBytes(dir_ / "module.mod", std::vector<uint8_t>(from, from + AssetNamed("module").size));
+  const ProgramRun run =
+      Mod((dir_ / "module.mod") + " --replay demo --trace " + (dir_ / "demo.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string trace = testing::ReadWholeFile(dir_ / "demo.trace");
+  EXPECT_EQ(trace.size(), 537060u);
+  EXPECT_EQ(Fnv1a(trace), 0x50B28B6C24170167u);
 }
 
 TEST_F(VelmoraMod, SecondsCutTheRenderShort) {
@@ -293,6 +317,7 @@ TEST_F(VelmoraMod, BadOptionsAreRefusedWithOneLine) {
       {mod + " --bogus", "--bogus"},
       {"", "FILE"},
       {mod + " --wav", "--wav"},
+      {mod + " --replay fast", "--replay must be demo or full, not 'fast'"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = Mod(c.arguments);
