@@ -379,6 +379,39 @@ TEST_F(FullReplay, SampleOffsetRules) {
   EXPECT_EQ(recorder_.tickLog[18].channel.sampleOffset, 200) << "2048 is past the loop's end";
 }
 
+// 4 4F after E4x: the period moved by depth 15 x the wave / 128 on ticks 1..5,
+// upwards first; a new note starts the wave again unless x has 4 set.
+TEST_F(FullReplay, VibratoWaveformsAndTheirRetrigger) {
+  struct Case {
+    uint8_t wave;
+    std::vector<int> offsets;  // row 1, ticks 1..5
+    int afterNote;             // row 2 (a note and 400), tick 1: the wave from 0 again
+  };
+  const Case cases[] = {
+      {0, {0, 11, 21, 27, 29}, 0},    // sine: 0, 98, 180, 236, 255
+      {1, {29, 26, 22, 18, 14}, 29},  // ramp: 255, 223, 191, 159, 127
+      {2, {29, 29, 29, 29, 29}, 29},  // square
+      {4, {0, 11, 21, 27, 29}, 27},   // sine, kept: position 80 -> 236
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.wave));
+    player_ = PlayerState{};
+    recorder_ = Recorder{};
+    TestModule m = Song(1);
+    m.Put(0, 0, 0, {1, 428, 0xE, static_cast<uint8_t>(0x40 | c.wave)});
+    m.Put(0, 1, 0, Effect(0x4, 0x4F));
+    m.Put(0, 2, 0, {0, 428, 0x4, 0x00});
+    Play(m);
+    for (size_t i = 0; i < c.offsets.size(); ++i) {
+      EXPECT_EQ(recorder_.tickLog[7 + i].channel.frequency,
+                FrequencyOf(static_cast<uint16_t>(428 + c.offsets[i])))
+          << "tick " << i + 1;
+    }
+    EXPECT_EQ(recorder_.tickLog[13].channel.frequency,
+              FrequencyOf(static_cast<uint16_t>(428 + c.afterNote)));
+  }
+}
+
 // 8xx is 00 (left) to FF (right) on the card's 16 positions, unless every 8xx
 // of the song is 00..0F: then it names the position, as the demo's song does.
 // E8x names the position always.
