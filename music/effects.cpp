@@ -175,6 +175,11 @@ void FullExtendedRowTime(PlayerState& player, uint16_t channel) {
     case kPatternLoop: PatternLoop(t, r, y); break;
     case kCoarsePan: r.pendingPan = y; break;
     case kPatternDelay: t.patternDelay = y; break;
+    case kFineSlideUp:
+    case kFineSlideDown:
+      ExtendedRowTime(r);
+      r.frequency = FrequencyOf(r.period);  // heard on this row
+      break;
     case kRetrigger:
     case kNoteCut:
     case kNoteDelay: FullEffectTick(player, channel); break;  // their tick 0

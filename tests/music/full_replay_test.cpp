@@ -412,6 +412,18 @@ TEST_F(FullReplay, VibratoWaveformsAndTheirRetrigger) {
   }
 }
 
+// E1x and E2x move the period once, on the row's first tick, and sound there.
+TEST_F(FullReplay, FineSlidesSoundOnTheirRow) {
+  TestModule m = Song(1);
+  m.Put(0, 0, 0, {1, 428, 0, 0});
+  m.Put(0, 1, 0, Effect(0xE, 0x14));
+  m.Put(0, 2, 0, Effect(0xE, 0x2A));
+  Play(m);
+  EXPECT_EQ(recorder_.tickLog[6].channel.frequency, FrequencyOf(424));
+  EXPECT_EQ(recorder_.tickLog[11].channel.frequency, FrequencyOf(424));
+  EXPECT_EQ(recorder_.tickLog[12].channel.frequency, FrequencyOf(434));
+}
+
 // 8xx is 00 (left) to FF (right) on the card's 16 positions, unless every 8xx
 // of the song is 00..0F: then it names the position, as the demo's song does.
 // E8x names the position always.
