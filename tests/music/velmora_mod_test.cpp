@@ -317,7 +317,6 @@ TEST_F(VelmoraMod, BadOptionsAreRefusedWithOneLine) {
       {mod + " --bogus", "--bogus"},
       {"", "FILE"},
       {mod + " --wav", "--wav"},
-      {mod + " --replay fast", "--replay must be demo or full, not 'fast'"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = Mod(c.arguments);
@@ -347,6 +346,8 @@ TEST_F(VelmoraMod, BadValuesAndUnwritableOutputsSayWhatIsWrongWithStatusTwo) {
       {"--channels 0", channels + "'0'"},
       {"--channels 33", channels + "'33'"},
       {"--channels six", channels + "'six'"},
+      {"--replay fast", "--replay must be demo or full, not 'fast'"},
+      {"--replay Demo", "--replay must be demo or full, not 'Demo'"},
       {"--wav /nonexistent/x.wav",
        "/nonexistent/x.wav: cannot create WAV file: No such file or directory"},
       {"--trace /nonexistent/x.trace",
