@@ -264,11 +264,20 @@ void FullTonePorta(ChannelRecord& r) {
   r.frequency = FrequencyOf(row[NearestNote(row, r.period)]);
 }
 
-// E9x, ECx, EDx by the tick in the row (tick 0 too).
+// E9x, ECx, EDx by the tick in the row (tick 0 too); the fine slides again on
+// the first tick of a row that EEx repeats.
 void FullExtendedTick(ChannelRecord& r) {
   const uint8_t x = Low(r.param);
   const uint16_t tick = r.ticksSinceRow;
   switch (High(r.param)) {
+    case kFineSlideUp:
+    case kFineSlideDown:
+    case kFineVolumeUp:
+    case kFineVolumeDown:
+      if (tick != 0) break;
+      ExtendedRowTime(r);
+      r.frequency = FrequencyOf(r.period);
+      break;
     case kRetrigger:
       // Every x ticks; on tick 0 only a row without a note (that one has just started).
       if (x != 0 && tick % x == 0 && (tick != 0 || r.rowNote == 0)) r.triggerMode = kTriggerNote;

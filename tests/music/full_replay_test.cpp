@@ -412,16 +412,24 @@ TEST_F(FullReplay, VibratoWaveformsAndTheirRetrigger) {
   }
 }
 
-// E1x and E2x move the period once, on the row's first tick, and sound there.
+// E1x and E2x move the period once, on the row's first tick, and sound there;
+// a row EEx repeats slides again on each repeat's first tick (as EAx, EBx do).
 TEST_F(FullReplay, FineSlidesSoundOnTheirRow) {
   TestModule m = Song(1);
   m.Put(0, 0, 0, {1, 428, 0, 0});
   m.Put(0, 1, 0, Effect(0xE, 0x14));
   m.Put(0, 2, 0, Effect(0xE, 0x2A));
+  m.Put(0, 3, 0, Effect(0xE, 0xB2));
+  m.Put(0, 3, 1, Effect(0xE, 0xE2));
   Play(m);
   EXPECT_EQ(recorder_.tickLog[6].channel.frequency, FrequencyOf(424));
   EXPECT_EQ(recorder_.tickLog[11].channel.frequency, FrequencyOf(424));
   EXPECT_EQ(recorder_.tickLog[12].channel.frequency, FrequencyOf(434));
+  // Row 3 and its two repeats: ticks 19, 25 and 31, volume 32 - 2 each time.
+  EXPECT_EQ(recorder_.tickLog[18].channel.volume, 30);
+  EXPECT_EQ(recorder_.tickLog[24].channel.volume, 28);
+  EXPECT_EQ(recorder_.tickLog[30].channel.volume, 26);
+  EXPECT_EQ(recorder_.tickLog[36].channel.volume, 26);
 }
 
 // 8xx is 00 (left) to FF (right) on the card's 16 positions, unless every 8xx
