@@ -161,6 +161,42 @@ TEST_F(VelmoraMod, TheDemoReplayTracesTheDefaultSongAsBefore) {
   EXPECT_EQ(Fnv1a(trace), 0x50B28B6C24170167u);
 }
 
+// The full replay (the default) through velmora-mod: a pattern loop is not the
+// song's end, tempo moves in whole BPM, and F00 ends the song where it stands.
+TEST_F(VelmoraMod, TheFullReplayEndsTheSongWhereItRepeats) {
+  struct Case {
+    const char* name;
+    uint8_t channel3Effect;
+    uint8_t channel3Param;
+    uint16_t row;
+    size_t rows;      // trace lines
+    uint32_t lastMs;  // of the last line
+  };
+  // Rows 0-5 twice, then 6-63: 70 rows of 6 ticks at tempo 125 (20 ms a
+  // tick on the PIT's clock, 20.003 interrupts), the first at 21.
+  const Case cases[] = {
+      {"E6 loop", 0xE, 0x61, 5, 70, 21 + 69 * 6 * 20},
+      // F82 on row 0: 63 rows of 6 ticks at 2.5 / 130 s after the first tick.
+      {"F82", 0xF, 0x82, 0, 64, 21 + 7270},
+      {"F83", 0xF, 0x83, 0, 64, 21 + 7215},
+      {"F00 on row 7", 0xF, 0x00, 7, 7, 21 + 6 * 6 * 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestModule module = SineSong();
+    module.songLength = 1;
+    module.Put(0, c.row, 3, {0, 0, c.channel3Effect, c.channel3Param});
+    const std::string mod = dir_ / "full.mod";
+    WriteBytes(mod, module.Encode());
+    const ProgramRun run = Mod(mod + " --trace " + (dir_ / "full.trace"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "full.trace"));
+    ASSERT_EQ(trace.size(), c.rows);
+    const uint32_t ms = static_cast<uint32_t>(std::stoul(trace.back().substr(3)));
+    EXPECT_NEAR(ms, c.lastMs, 2.0) << trace.back();
+  }
+}
+
 TEST_F(VelmoraMod, SecondsCutTheRenderShort) {
   const std::string mod = dir_ / "sine.mod";
   WriteBytes(mod, SineSong().Encode());
