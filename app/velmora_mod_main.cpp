@@ -53,6 +53,7 @@ struct Options {
   uint32_t loops = 1;  // times through; 0: until stopped (live only)
   bool info = false;
   app::ModOutputSettings output;
+  velmora::ReplayMode replay = velmora::ReplayMode::Full;
 };
 
 // The longest --seconds: a day, well inside the millisecond count.
@@ -64,9 +65,10 @@ constexpr double kMaxSeconds = 86400;
 struct Listener {
   velmora::PlayerState* player = nullptr;
   std::FILE* trace = nullptr;
-  uint32_t msLimit = 0;  // 0: none
-  uint32_t loops = 1;    // 0: endless
-  uint32_t passes = 0;   // times the song came back round
+  uint32_t msLimit = 0;    // 0: none
+  uint32_t loops = 1;      // 0: endless
+  uint32_t passes = 0;     // times the song came back round
+  uint32_t wrapsSeen = 0;  // the full replay's count of them, last looked at
   bool progress = false;
   bool paused = false;
   bool pauseShown = false;  // the progress line says so
@@ -85,7 +87,7 @@ struct Listener {
     const velmora::ReplayTiming& t = player->timing;
     if (t.rowSteps != rowSteps) {
       rowSteps = t.rowSteps;
-      if (Wraps(t) && ++passes == loops && msLimit == 0) {
+      if (SongEnds(t) && msLimit == 0) {
         done = true;
         return;
       }
@@ -95,6 +97,20 @@ struct Listener {
     }
     if (progress && ms % 250 == 0) ShowProgress();
     if (msLimit != 0 && ms >= msLimit) done = true;
+  }
+
+  // Whether the song has played `loops` times through or stopped (F00). The
+  // full replay says when the song comes round (a row played twice but for
+  // pattern loops); for the demo's, Wraps judges.
+  bool SongEnds(const velmora::ReplayTiming& t) {
+    if (velmora::IsFull(*player)) {
+      if (t.stopped) return true;
+      if (t.wraps == wrapsSeen) return false;
+      wrapsSeen = t.wraps;
+    } else if (!Wraps(t)) {
+      return false;
+    }
+    return ++passes == loops;
   }
 
   // The song position went back, or the same position started again at
@@ -146,8 +162,12 @@ pc::PcConfig MachineFor(const app::ModuleInput& module, pc::TimeSource* realTime
   return config;
 }
 
-velmora::StandalonePlayerSettings PlayerFor(uint16_t channels, Listener& listener) {
+velmora::StandalonePlayerSettings PlayerFor(const Options& options, uint16_t channels,
+                                            Listener& listener) {
   velmora::StandalonePlayerSettings settings;
+  settings.replay = options.replay;
+  // The full replay pans as trackers do; the demo's keeps its own centre pans.
+  if (options.replay == velmora::ReplayMode::Full) settings.startPans = velmora::AmigaPans();
   settings.channels = channels;
   settings.masterVolume = velmora::kDemoMasterVolume;
   settings.basePort = kCardPort;
@@ -160,7 +180,7 @@ velmora::StandalonePlayerSettings PlayerFor(uint16_t channels, Listener& listene
 // How long the song plays `loops` times through: its replay run on the
 // virtual clock with the music off, which takes a few milliseconds a pass.
 // 0 when it does not load or does not wrap within an hour a pass.
-uint32_t SongMs(const app::ModuleInput& module, uint32_t loops) {
+uint32_t SongMs(const Options& options, const app::ModuleInput& module, uint32_t loops) {
   constexpr uint32_t kLongestSongMs = 3'600'000;
   pc::Pc machine(MachineFor(module, nullptr));
   velmora::ServiceState services = velmora::ServicesFor(machine);
@@ -168,7 +188,7 @@ uint32_t SongMs(const app::ModuleInput& module, uint32_t loops) {
   Listener listener;
   listener.player = player.get();
   listener.loops = loops;
-  velmora::StandalonePlayerSettings settings = PlayerFor(module.format.channels, listener);
+  velmora::StandalonePlayerSettings settings = PlayerFor(options, module.format.channels, listener);
   settings.gusEnabled = 0;
   if (!velmora::StartStandalonePlayer(machine, services, *player, settings)) return 0;
   while (!listener.done && listener.ms < kLongestSongMs * loops) machine.Idle();
@@ -230,7 +250,8 @@ int Play(const Options& options, const app::ModuleInput& module) {
   listener.loops = options.loops;
   listener.progress = isatty(STDERR_FILENO) != 0;
   if (listener.progress && (listener.msLimit != 0 || options.loops != 0)) {
-    listener.msTotal = listener.msLimit != 0 ? listener.msLimit : SongMs(module, options.loops);
+    listener.msTotal =
+        listener.msLimit != 0 ? listener.msLimit : SongMs(options, module, options.loops);
   }
 
   // With neither file asked for, the song plays live, the audio device setting the pace.
@@ -252,7 +273,8 @@ int Play(const Options& options, const app::ModuleInput& module) {
   velmora::ServiceState services = velmora::ServicesFor(machine);
   auto player = std::make_unique<velmora::PlayerState>();
   listener.player = player.get();
-  if (!velmora::StartStandalonePlayer(machine, services, *player, PlayerFor(channels, listener))) {
+  if (!velmora::StartStandalonePlayer(machine, services, *player,
+                                      PlayerFor(options, channels, listener))) {
     Fail(velmora::LoadProblemLine(*player, options.module, 0));
     return kExitUsage;
   }
@@ -317,6 +339,15 @@ int main(int argc, char** argv) {
       ->type_name("S");
   AddPlayingOptions(app, options);
   app::AddOutputOptions(app, options.output);
+  app::AddReadOption(
+      app, "--replay", "demo or full",
+      [&options](const std::string& text) {
+        if (text != "demo" && text != "full") return false;
+        options.replay = text == "demo" ? velmora::ReplayMode::Demo : velmora::ReplayMode::Full;
+        return true;
+      },
+      "demo: the demo's own replay; full: every ProTracker effect at exact tempo (default)")
+      ->type_name("demo|full");
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {  // --help, --version
@@ -342,7 +373,7 @@ int main(int argc, char** argv) {
   const app::ModuleInput& module = std::get<app::ModuleInput>(read);
   try {
     if (options.info) {
-      app::PrintModuleInfo(stdout, module.format, module.bytes, SongMs(module, 1));
+      app::PrintModuleInfo(stdout, module.format, module.bytes, SongMs(options, module, 1));
       return kExitOk;
     }
     return Play(options, module);

@@ -25,6 +25,7 @@ struct PlaySettings {
   uint16_t channels = kDemoChannels;
   uint8_t gusEnabled = 1;
   uint16_t masterVolume = kDemoMasterVolume;
+  ReplayMode replay = ReplayMode::Demo;
   uint32_t interrupts = 1000;  // emulated milliseconds of song
 };
 
@@ -38,6 +39,7 @@ inline bool LoadAndPlay(FuzzMachine& machine, const PlaySettings& settings) {
   start.channels = settings.channels;
   start.basePort = kCardPort;
   start.masterVolume = settings.masterVolume;
+  start.replay = settings.replay;
   start.fileName = settings.fileName;
   start.offset = settings.moduleOffset;
   if (!StartStandalonePlayer(machine, services, *player, start)) {

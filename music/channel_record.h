@@ -48,6 +48,19 @@ struct ChannelRecord {
   uint16_t sampleOffset = 0;  // pending start offset in bytes; 0 = none
   uint8_t pan = 0;
   uint8_t pendingPan = 0;
+
+  // Kept by the full replay only.
+  uint16_t rowNote = 0;      // the period the row's cell gave (finetuned); 0 none
+  uint16_t tremoloBase = 0;  // the volume tremolo swings around
+  uint8_t tremoloPos = 0;
+  uint8_t tremoloDepth = 0;  // 0..15
+  uint8_t tremoloSpeed = 0;  // 0..15
+  uint8_t vibratoWave = 0;   // E4x: 0 sine, 1 ramp, 2-3 square; +4 keeps the position on a note
+  uint8_t tremoloWave = 0;   // E7x, the same
+  uint8_t glissando = 0;     // E3x: 1 tone portamento sounds in semitones
+  uint8_t offsetMemory = 0;  // the last non-zero 9xx
+  uint16_t loopRow = 0;      // E60's row
+  uint8_t loopCount = 0;     // repeats left of the running E6x; 0 none
 };
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "machine/machine.h"
 #include "music/channel_record.h"
@@ -25,6 +26,10 @@ void NoOpTick(void* context);
 
 struct PlayerState;
 
+// Which replay runs the module: the demo's own (what `velmora` plays, bit for
+// bit), or the full one that plays every ProTracker effect at exact tempo.
+enum class ReplayMode : uint8_t { Demo, Full };
+
 // What the installed timer vector carries to the interrupt: the machine it
 // runs on and the player it drives.
 struct TimerBinding {
@@ -38,6 +43,9 @@ struct PlayerState {
   uint16_t GusBasePort = 0x220;
   uint16_t MasterVolume = 0;
   uint16_t ChannelCount = 0;
+  ReplayMode replay = ReplayMode::Demo;
+  // Pans (0 left .. 15 right) the voices get at PlayerStart; unset: InitialPan.
+  std::optional<std::array<uint8_t, kMaxChannels>> startPans;
 
   // Shared with the scenes.
   uint8_t SyncFlag = 0;
@@ -60,6 +68,8 @@ inline uint16_t PlayedChannels(const PlayerState& player) {
   return player.ChannelCount < kMaxChannels ? player.ChannelCount
                                             : static_cast<uint16_t>(kMaxChannels);
 }
+
+inline bool IsFull(const PlayerState& player) { return player.replay == ReplayMode::Full; }
 
 void PlayerInit(Machine& machine, PlayerState& player);
 // Returns false when the module could not be loaded or cannot be played;

@@ -10,6 +10,8 @@ bool StartStandalonePlayer(Machine& machine, ServiceState& services, PlayerState
   player.GusBasePort = settings.basePort;
   player.MasterVolume = settings.masterVolume;
   player.ChannelCount = settings.channels;
+  player.replay = settings.replay;
+  player.startPans = settings.startPans;
   PlayerInit(machine, player);
   if (settings.channels > kPlayerVoices && settings.channels <= kMaxChannels) {
     GfWrite8(machine, player.card, kGfActiveVoices,

@@ -2,7 +2,9 @@
 // or a test brings it up here as the demo's entry routine would.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "machine/machine.h"
 #include "music/player.h"
@@ -17,6 +19,9 @@ struct StandalonePlayerSettings {
   uint16_t masterVolume = 0;  // 0 to 64
   const char* fileName = "MODULE.MOD";
   uint32_t offset = 0;
+  ReplayMode replay = ReplayMode::Demo;
+  // The pans (0 left .. 15 right) the channels start at; unset: the demo's.
+  std::optional<std::array<uint8_t, kMaxChannels>> startPans;
   // Installed only once the module has loaded, so that its clock starts with the song.
   TickRoutine tickHook = NoOpTick;
   void* tickHookContext = nullptr;

@@ -28,12 +28,14 @@ void SetEndAndLoop(Machine& m, const GfState& s, const ChannelRecord& r) {
   GfSetAddress(m, s, kGfLoopStart, r.sampleStart + r.loopStart);
 }
 
-void StartNote(Machine& m, const GfState& s, const ChannelRecord& r) {
+// The full replay lets a sample number without a note wait for the next note,
+// so every note sets the voice's end and loop.
+void StartNote(Machine& m, const GfState& s, const ChannelRecord& r, bool full) {
   GfWrite8(m, s, kGfVoiceControl, kVoiceStop);
   GfSettle(m, s);
   GfSetAddress(m, s, kGfCurrent, r.sampleStart + r.sampleOffset);
   GfSettle(m, s);
-  if (r.sample != r.prevSample) {
+  if (full || r.sample != r.prevSample) {
     SetEndAndLoop(m, s, r);
     GfWrite8(m, s, kGfVoiceControl, kVoiceStop);
   }
@@ -87,7 +89,7 @@ void UpdateVoice(Machine& m, PlayerState& player, uint16_t c) {
     GfWrite8(m, s, kGfPan, r.pan);
   }
   switch (r.triggerMode) {
-    case kTriggerNote: StartNote(m, s, r); break;
+    case kTriggerNote: StartNote(m, s, r, IsFull(player)); break;
     case kTriggerSampleChange: ChangeSample(m, player, r); break;
     default: MoveToOffset(m, s, r); break;
   }

@@ -68,6 +68,7 @@ velmora --time-limit |
 velmora-mod o|out.d out.wav
 velmora-mod song.mod --t|--trace
 velmora-mod song.mod --wav o|out.d out.wav
+velmora-mod song.mod --replay |demo full
 velmora-assets |--help --version build check extract list pack preview
 velmora-assets ex|extract
 velmora-assets check o|out.d out.wav
