@@ -27,6 +27,7 @@
 #include "host/wav_writer.h"
 #include "music/module_loader.h"
 #include "music/player.h"
+#include "music/replay.h"
 #include "music/standalone_player.h"
 #include "pc/gf1_state.h"
 #include "pc/pc.h"

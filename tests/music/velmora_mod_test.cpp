@@ -193,7 +193,8 @@ TEST_F(VelmoraMod, ALoudModuleDoesNotClipAtTheDefaultGain) {
     const std::vector<int16_t> quiet = WavSamples(dir_ / "d.wav", rate);
     ASSERT_GT(quiet.size(), 100000u);
     EXPECT_EQ(clipped(quiet), 0) << rate_;
-    EXPECT_GT(peak(quiet), 26000) << rate_ << ": loud, but not clipped";
+    // Panned LRRL, each side carries two channels and 30 % of the other two.
+    EXPECT_GT(peak(quiet), 18000) << rate_ << ": loud, but not clipped";
   }
   ProgramRun run = Mod(mod + " --gain 0 --wav " + (dir_ / "u.wav"));
   ASSERT_EQ(run.status, 0) << run.output;
@@ -244,8 +245,9 @@ TEST_F(VelmoraMod, LoopPlaysTheSongTimesThrough) {
               0.01);
   const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "l.trace"));
   ASSERT_EQ(trace.size(), 256u);
-  EXPECT_EQ(trace[128].substr(0, 25), "ms=15381 order=0 row=0 c0");
-  EXPECT_EQ(trace[255].substr(0, 24), "ms=30621 order=1 row=63 ");
+  // Rows of 6 ticks of exactly 20 ms, 120.018 timer interrupts, after the first at 21.
+  EXPECT_EQ(trace[128].substr(0, 25), "ms=15383 order=0 row=0 c0");
+  EXPECT_EQ(trace[255].substr(0, 24), "ms=30625 order=1 row=63 ");
 }
 
 // --info: what the module holds and how long it plays, without playing it.
@@ -270,7 +272,7 @@ TEST_F(VelmoraMod, InfoDescribesTheModule) {
             "sample  1                            32 bytes, volume 64, finetune  0, loop 0+32\n"
             "sample  4 bass drum                   8 bytes, volume 32, finetune 14\n"
             "sample 10 by nobody\n"
-            "duration  0:15.381\n");
+            "duration  0:15.383\n");
 }
 
 // Every signature plays with its channel count: the trace has that many.
@@ -372,362 +374,359 @@ TEST_F(VelmoraMod, OtherFormatsAreRefusedByName) {
                 "velmora-mod: " + path + ": " + c.what + "; velmora-mod plays MOD-layout modules\n")
           << c.file << more;
     }
-    // FNV-1a, 64 bits: a checksum the test computes without a library.
-    uint64_t Fnv1a(const std::string& bytes) {
-      uint64_t hash = 0xCBF29CE484222325u;
-      for (const char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001B3u;
-      return hash;
+  }
+}
+
+// FNV-1a, 64 bits: a checksum the test computes without a library.
+uint64_t Fnv1a(const std::string& bytes) {
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (const char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001B3u;
+  return hash;
+}
+
+// The demo's replay of the default song, row by row, is what it was before
+// the full replay came: the trace's checksum was recorded with that build.
+TEST_F(VelmoraMod, TheDemoReplayTracesTheDefaultSongAsBefore) {
+  const std::vector<uint8_t>& assets = tools::BuiltAssetFile();
+  const auto from = assets.begin() + kModuleOffset;
+  WriteBytes(dir_ / "module.mod", std::vector<uint8_t>(from, from + AssetNamed("module").size));
+  const ProgramRun run =
+      Mod((dir_ / "module.mod") + " --replay demo --trace " + (dir_ / "demo.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string trace = testing::ReadWholeFile(dir_ / "demo.trace");
+  EXPECT_EQ(trace.size(), 537060u);
+  EXPECT_EQ(Fnv1a(trace), 0x50B28B6C24170167u);
+}
+
+// The full replay (the default) through velmora-mod: a pattern loop is not the
+// song's end, tempo moves in whole BPM, and F00 ends the song where it stands.
+TEST_F(VelmoraMod, TheFullReplayEndsTheSongWhereItRepeats) {
+  struct Case {
+    const char* name;
+    uint8_t channel3Effect;
+    uint8_t channel3Param;
+    uint16_t row;
+    size_t rows;      // trace lines
+    uint32_t lastMs;  // of the last line
+  };
+  // Rows 0-5 twice, then 6-63: 70 rows of 6 ticks at tempo 125 (20 ms a
+  // tick on the PIT's clock, 20.003 interrupts), the first at 21.
+  const Case cases[] = {
+      {"E6 loop", 0xE, 0x61, 5, 70, 21 + 69 * 6 * 20},
+      // F82 on row 0: 63 rows of 6 ticks at 2.5 / 130 s after the first tick.
+      {"F82", 0xF, 0x82, 0, 64, 21 + 7270},
+      {"F83", 0xF, 0x83, 0, 64, 21 + 7215},
+      {"F00 on row 7", 0xF, 0x00, 7, 7, 21 + 6 * 6 * 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestModule module = SineSong();
+    module.songLength = 1;
+    module.Put(0, c.row, 3, {0, 0, c.channel3Effect, c.channel3Param});
+    const std::string mod = dir_ / "full.mod";
+    WriteBytes(mod, module.Encode());
+    const ProgramRun run = Mod(mod + " --trace " + (dir_ / "full.trace"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "full.trace"));
+    ASSERT_EQ(trace.size(), c.rows);
+    const uint32_t ms = static_cast<uint32_t>(std::stoul(trace.back().substr(3)));
+    EXPECT_NEAR(ms, c.lastMs, 2.0) << trace.back();
+  }
+}
+
+TEST_F(VelmoraMod, SecondsCutTheRenderShort) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  const ProgramRun run = Mod(mod + " --seconds 2 --trace " + (dir_ / "t.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "t.trace"));
+  ASSERT_EQ(trace.size(), 17u);  // rows at 21, 141, ... 1941 ms
+  EXPECT_EQ(trace.back().substr(0, 22), "ms=1941 order=0 row=16");
+}
+
+// Longer than the song, --seconds plays on through the wrap: the song starts
+// again where it wrapped the first time (15,381 ms).
+TEST_F(VelmoraMod, SecondsPlayOnPastTheWrap) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  const ProgramRun run = Mod(mod + " --replay demo --seconds 20 --wav " + (dir_ / "t.wav") +
+                             " --trace " + (dir_ / "t.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  uint32_t rate = 0;
+  EXPECT_NEAR(static_cast<double>(LeftChannel(dir_ / "t.wav", rate).size()) / kCardRate, 20.0,
+              0.01);
+  const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "t.trace"));
+  ASSERT_EQ(trace.size(), 128u + 39u);  // rows up to 19,941 ms
+  EXPECT_EQ(trace[128].substr(0, 25), "ms=15381 order=0 row=0 c0");
+  EXPECT_EQ(trace.back().substr(0, 25), "ms=19941 order=0 row=38 c");
+}
+
+// A module followed by gigabytes (sparse, so that they take no disk) plays
+// from the bytes its header promises; the rest is never read.
+TEST_F(VelmoraMod, AHugeFileIsNotReadThrough) {
+  const std::string mod = dir_ / "huge.mod";
+  WriteBytes(mod, SineSong().Encode());
+  std::filesystem::resize_file(mod, uint64_t{4} << 30);
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramRun run = Mod(mod + " --seconds 0.5 --trace " + (dir_ / "t.trace"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+  rusage usage{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kB";
+  EXPECT_EQ(Lines(testing::ReadWholeFile(dir_ / "t.trace")).size(), 4u);
+}
+
+// On a terminal the position is shown as it plays, counted from 1, with the
+// time played and the song's length; the last update is where it ended.
+TEST_F(VelmoraMod, OnATerminalItShowsThePositionAndTheTimes) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  struct Case {
+    std::string options;
+    std::string last;
+  };
+  const Case cases[] = {
+      {"", "velmora-mod: position   2 of 2, row 63, 0:15 of 0:15"},
+      {" --seconds 20", "velmora-mod: position   1 of 2, row 38, 0:20 of 0:20"},
+  };
+  for (const Case& c : cases) {
+    // script(1) gives the program a terminal of its own.
+    const ProgramRun run = RunProgram("script -qec '" + std::string(VELMORA_MOD_EXE) + " " + mod +
+                                      " --wav " + (dir_ / "t.wav") + c.options + "' /dev/null");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t end = run.output.rfind("\r\n");
+    ASSERT_NE(end, std::string::npos) << run.output;
+    const size_t from = run.output.rfind('\r', end - 1) + 1;
+    EXPECT_EQ(run.output.substr(from, end - from), c.last) << c.options;
+    EXPECT_NE(run.output.find("\rvelmora-mod: position   1 of 2, row  1, 0:00 of"),
+              std::string::npos)
+        << run.output;
+  }
+}
+
+TEST_F(VelmoraMod, ChannelCountFromTheSignatureOrTheOption) {
+  TestModule six(6, 1);
+  six.signature = "6CHN";
+  six.Put(0, 0, 5, {0, 0, 0xC, 0x11});
+  WriteBytes(dir_ / "six.mod", six.Encode());
+  ProgramRun run = Mod((dir_ / "six.mod") + " --seconds 0.05 --trace " + (dir_ / "six.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(testing::ReadWholeFile(dir_ / "six.trace").find(" c5=0,0,17,C,11\n"),
+            std::string::npos);
+
+  six.signature = "ABCD";
+  WriteBytes(dir_ / "odd.mod", six.Encode());
+  run = Mod((dir_ / "odd.mod") + " --trace " + (dir_ / "odd.trace"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "velmora-mod: " + (dir_ / "odd.mod") +
+                            ": offset 1080: signature \"ABCD\" gives no channel count; name it "
+                            "with --channels N\n");
+  run = Mod((dir_ / "odd.mod") + " --channels 6 --seconds 0.05 --trace " + (dir_ / "odd.trace"));
+  EXPECT_EQ(run.status, 0) << run.output;
+}
+
+TEST_F(VelmoraMod, RefusesWhatItCannotPlayWithOneLine) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string arguments;
+    std::string message;  // after "velmora-mod: "
+  };
+  std::vector<uint8_t> whole = SineSong().Encode();
+  std::vector<uint8_t> shortFile = whole;
+  shortFile.resize(2000);
+  std::vector<uint8_t> longSong = whole;
+  longSong[950] = 200;
+  std::vector<uint8_t> longSample = whole;
+  longSample[20 + 22] = 0x80;  // sample 1: 8000h words
+  longSample[20 + 23] = 0x00;
+  std::vector<uint8_t> manyChannels = whole;
+  std::copy_n("99CH", 4, manyChannels.begin() + 1080);
+  const std::string path = dir_ / "x.mod";
+  const Case cases[] = {
+      {"patterns cut off", shortFile, "--wav " + (dir_ / "x.wav"),
+       path + ": offset 2000: the file ends inside the pattern data (2 patterns end at offset "
+              "3132)"},
+      {"song length", longSong, "--wav " + (dir_ / "x.wav"),
+       path + ": offset 950: song length 200 is above 128, the size of the order list"},
+      {"sample of 8000h words", longSample, "--wav " + (dir_ / "x.wav"),
+       path + ": offset 42: sample 1 is 65536 bytes long; the player holds at most 65534 bytes "
+              "per sample"},
+      {"more channels than voices", manyChannels, "--wav " + (dir_ / "x.wav"),
+       path + ": offset 1080: 99 channels: the card has voices for 1 to 32"},
+      {"header cut off", std::vector<uint8_t>(whole.begin(), whole.begin() + 500), "",
+       path + ": offset 500: the file ends inside the 1084-byte module header"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(path, c.bytes);
+    const ProgramRun run = Mod(path + " " + c.arguments);
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.output, "velmora-mod: " + c.message + "\n") << c.name;
+  }
+  const ProgramRun missing = Mod(dir_ / "none.mod");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.output, "velmora-mod: " + (dir_ / "none.mod") + ": cannot be read\n");
+  // A folder reads as nothing and a pipe would never end: both are named as what they are.
+  const ProgramRun folder = Mod(dir_.path().string());
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_EQ(folder.output, "velmora-mod: " + dir_.path().string() + ": is a directory\n");
+  const std::string pipe = dir_ / "pipe.mod";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const ProgramRun fifo = Mod(pipe);
+  EXPECT_EQ(fifo.status, 2);
+  EXPECT_EQ(fifo.output, "velmora-mod: " + pipe + ": is not a regular file\n");
+}
+
+TEST_F(VelmoraMod, BadOptionsAreRefusedWithOneLine) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  // What CLI11 itself refuses: the line names the option or the missing FILE.
+  struct Case {
+    std::string arguments;
+    std::string names;  // what the line must name
+  };
+  const Case cases[] = {
+      {mod + " --bogus", "--bogus"},
+      {"", "FILE"},
+      {mod + " --wav", "--wav"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Mod(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.output;
+    EXPECT_EQ(run.output.rfind("velmora-mod: ", 0), 0u) << c.arguments << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.names), std::string::npos) << c.arguments << "\n" << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+  }
+}
+
+// A bad value, or an output file that cannot be made: one line saying what is
+// wanted or naming the file and why, status 2.
+TEST_F(VelmoraMod, BadValuesAndUnwritableOutputsSayWhatIsWrongWithStatusTwo) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  const std::string seconds = "--seconds must be a number of seconds above 0, up to 86400, not ";
+  const std::string channels = "--channels must be a channel count from 1 to 32, not ";
+  const struct {
+    std::string arguments;
+    std::string line;  // after "velmora-mod: "
+  } cases[] = {
+      {"--seconds 0", seconds + "'0'"},
+      {"--seconds -1", seconds + "'-1'"},
+      {"--seconds inf", seconds + "'inf'"},
+      {"--seconds 1e9", seconds + "'1e9'"},
+      {"--seconds 2s", seconds + "'2s'"},
+      {"--channels 0", channels + "'0'"},
+      {"--channels 33", channels + "'33'"},
+      {"--channels six", channels + "'six'"},
+      {"--replay fast", "--replay must be demo or full, not 'fast'"},
+      {"--replay Demo", "--replay must be demo or full, not 'Demo'"},
+      {"--wav /nonexistent/x.wav",
+       "/nonexistent/x.wav: cannot create WAV file: No such file or directory"},
+      {"--trace /nonexistent/x.trace",
+       "/nonexistent/x.trace: cannot create the trace file: No such file or directory"},
+      {"--trace /", "/: cannot create the trace file: Is a directory"},
+      {"--gain 30", "--gain must be a number of dB from -60 to 24, not '30'"},
+      {"--gain loud", "--gain must be a number of dB from -60 to 24, not 'loud'"},
+      {"--stereo 101", "--stereo must be a percentage from 0 to 100, not '101'"},
+      {"--rate 7999", "--rate must be a rate in Hz from 8000 to 192000, or 'card', not '7999'"},
+      {"--rate cd", "--rate must be a rate in Hz from 8000 to 192000, or 'card', not 'cd'"},
+      {"--loop -1", "--loop must be a number of times from 0 to 1000, not '-1'"},
+      {"--loop 0 --wav " + (dir_ / "x.wav"),
+       "--loop 0 plays until stopped, which only a live song is: give --wav and --trace a "
+       "count"},
+      {"--loop 2 --seconds 3", "--seconds excludes --loop"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = Mod(mod + " " + c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.output, "velmora-mod: " + c.line + "\n") << c.arguments;
+  }
+}
+
+// Cells outside the format play with the clamps docs/MUSIC.md lists: a sample
+// number above 31 names no sample, a period above 3,628 plays as 3,628, a
+// finetune byte above 15 uses its low four bits, a break to a row above 63
+// goes to row 63.
+TEST_F(VelmoraMod, OutOfFormatCellsPlayWithTheDocumentedClamps) {
+  auto song = [](uint8_t finetune) {
+    TestModule module(4, 2);
+    module.songLength = 2;
+    module.order[1] = 1;
+    for (size_t s = 0; s < 2; ++s) {
+      module.samples[s].bytes.assign(64, 0x20);
+      module.samples[s].loopLengthWords = 32;
     }
+    module.samples[1].finetune = finetune;
+    module.Put(0, 0, 0, {1, 428, 0, 0});
+    module.Put(0, 1, 1, {40, 4000, 0, 0});
+    module.Put(0, 2, 2, {2, 428, 0, 0});
+    module.Put(0, 3, 3, {0, 0, 0xD, 0x99});
+    return module.Encode();
+  };
+  WriteBytes(dir_ / "clamps.mod", song(0x1F));
+  WriteBytes(dir_ / "low_nibble.mod", song(0x0F));
+  // The demo's clamps (the full replay's break above row 63 goes to row 0).
+  ProgramRun run = Mod((dir_ / "clamps.mod") + " --replay demo --trace " + (dir_ / "clamps.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  run = Mod((dir_ / "low_nibble.mod") + " --replay demo --trace " + (dir_ / "low_nibble.trace"));
+  ASSERT_EQ(run.status, 0) << run.output;
 
-    // The demo's replay of the default song, row by row, is what it was before
-    // the full replay came: the trace's checksum was recorded with that build.
-    TEST_F(VelmoraMod, TheDemoReplayTracesTheDefaultSongAsBefore) {
-      const std::vector<uint8_t>& assets = tools::BuiltAssetFile();
-      const auto from = assets.begin() + kModuleOffset;
-      WriteBytes(dir_ / "module.mod", std::vector<uint8_t>(from, from + AssetNamed("module").size));
-      const ProgramRun run =
-          Mod((dir_ / "module.mod") + " --replay demo --trace " + (dir_ / "demo.trace"));
-      ASSERT_EQ(run.status, 0) << run.output;
-      const std::string trace = testing::ReadWholeFile(dir_ / "demo.trace");
-      EXPECT_EQ(trace.size(), 537060u);
-      EXPECT_EQ(Fnv1a(trace), 0x50B28B6C24170167u);
-    }
+  const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "clamps.trace"));
+  ASSERT_EQ(trace.size(), 5u);
+  EXPECT_NE(trace[1].find(" c1=3628,0,0,0,00"), std::string::npos) << trace[1];
+  EXPECT_NE(trace[4].find(" order=1 row=63 "), std::string::npos) << trace[4];
+  EXPECT_EQ(testing::ReadWholeFile(dir_ / "clamps.trace"),
+            testing::ReadWholeFile(dir_ / "low_nibble.trace"));
+}
 
-    // The full replay (the default) through velmora-mod: a pattern loop is not the
-    // song's end, tempo moves in whole BPM, and F00 ends the song where it stands.
-    TEST_F(VelmoraMod, TheFullReplayEndsTheSongWhereItRepeats) {
-      struct Case {
-        const char* name;
-        uint8_t channel3Effect;
-        uint8_t channel3Param;
-        uint16_t row;
-        size_t rows;      // trace lines
-        uint32_t lastMs;  // of the last line
-      };
-      // Rows 0-5 twice, then 6-63: 70 rows of 6 ticks at tempo 125 (20 ms a
-      // tick on the PIT's clock, 20.003 interrupts), the first at 21.
-      const Case cases[] = {
-          {"E6 loop", 0xE, 0x61, 5, 70, 21 + 69 * 6 * 20},
-          // F82 on row 0: 63 rows of 6 ticks at 2.5 / 130 s after the first tick.
-          {"F82", 0xF, 0x82, 0, 64, 21 + 7270},
-          {"F83", 0xF, 0x83, 0, 64, 21 + 7215},
-          {"F00 on row 7", 0xF, 0x00, 7, 7, 21 + 6 * 6 * 20},
-      };
-      for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestModule module = SineSong();
-        module.songLength = 1;
-        module.Put(0, c.row, 3, {0, 0, c.channel3Effect, c.channel3Param});
-        const std::string mod = dir_ / "full.mod";
-        WriteBytes(mod, module.Encode());
-        const ProgramRun run = Mod(mod + " --trace " + (dir_ / "full.trace"));
-        ASSERT_EQ(run.status, 0) << run.output;
-        const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "full.trace"));
-        ASSERT_EQ(trace.size(), c.rows);
-        const uint32_t ms = static_cast<uint32_t>(std::stoul(trace.back().substr(3)));
-        EXPECT_NEAR(ms, c.lastMs, 2.0) << trace.back();
-      }
-    }
+// Live on a terminal, Space pauses and plays on, q quits; the terminal's
+// modes are as they were afterwards.
+TEST_F(VelmoraMod, OnATerminalSpacePausesAndQQuits) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  struct Case {
+    const char* keys;  // a shell line typing them
+    const char* options;
+    double least;  // seconds the run takes at least
+    double most;
+  };
+  const Case cases[] = {
+      {"sleep 0.4; printf ' '; sleep 1.5; printf ' '", " --seconds 1", 2.3, 10.0},
+      {"sleep 0.5; printf q", "", 0.4, 8.0},  // the song lasts 15 s
+  };
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    // In braces, so that the input RunProgram gives the line goes to the group.
+    const ProgramRun run = RunProgram(
+        "{ (" + std::string(c.keys) + ") | SDL_AUDIODRIVER=dummy script -qec 'stty -g; " +
+        VELMORA_MOD_EXE + " " + mod + c.options + "; stty -g' /dev/null; }");
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.status, 0) << c.keys << ": " << run.output;
+    EXPECT_GE(seconds, c.least) << c.keys;
+    EXPECT_LT(seconds, c.most) << c.keys;
+    const std::vector<std::string> lines = Lines(run.output);
+    ASSERT_GE(lines.size(), 3u) << run.output;
+    EXPECT_EQ(lines.front(), lines.back()) << "the terminal's modes before and after";
+  }
+}
 
-    TEST_F(VelmoraMod, SecondsCutTheRenderShort) {
-      const std::string mod = dir_ / "sine.mod";
-      WriteBytes(mod, SineSong().Encode());
-      const ProgramRun run = Mod(mod + " --seconds 2 --trace " + (dir_ / "t.trace"));
-      ASSERT_EQ(run.status, 0) << run.output;
-      const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "t.trace"));
-      ASSERT_EQ(trace.size(), 17u);  // rows at 21, 141, ... 1941 ms
-      EXPECT_EQ(trace.back().substr(0, 22), "ms=1941 order=0 row=16");
-    }
+TEST_F(VelmoraMod, WithoutFilesItPlaysLiveAndWithoutADeviceSilentlyInRealTime) {
+  const std::string mod = dir_ / "sine.mod";
+  WriteBytes(mod, SineSong().Encode());
+  for (const char* driver : {"dummy", "no-such-driver"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun run = RunProgram(std::string("SDL_AUDIODRIVER=") + driver + " " +
+                                      VELMORA_MOD_EXE + " " + mod + " --seconds 1");
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.status, 0) << driver << ": " << run.output;
+    EXPECT_GE(seconds, 0.9) << driver << ": a live run keeps to real time";
+    const bool silent = run.output.find("no audio device") != std::string::npos;
+    EXPECT_EQ(silent, std::string(driver) != "dummy") << driver << ": " << run.output;
+  }
+}
 
-    // Longer than the song, --seconds plays on through the wrap: the song starts
-    // again where it wrapped the first time (15,381 ms).
-    TEST_F(VelmoraMod, SecondsPlayOnPastTheWrap) {
-      const std::string mod = dir_ / "sine.mod";
-      WriteBytes(mod, SineSong().Encode());
-      const ProgramRun run = Mod(mod + " --replay demo --seconds 20 --wav " + (dir_ / "t.wav") +
-                                 " --trace " + (dir_ / "t.trace"));
-      ASSERT_EQ(run.status, 0) << run.output;
-      uint32_t rate = 0;
-      EXPECT_NEAR(static_cast<double>(LeftChannel(dir_ / "t.wav", rate).size()) / kCardRate, 20.0,
-                  0.01);
-      const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "t.trace"));
-      ASSERT_EQ(trace.size(), 128u + 39u);  // rows up to 19,941 ms
-      EXPECT_EQ(trace[128].substr(0, 25), "ms=15381 order=0 row=0 c0");
-      EXPECT_EQ(trace.back().substr(0, 25), "ms=19941 order=0 row=38 c");
-    }
-
-    // A module followed by gigabytes (sparse, so that they take no disk) plays
-    // from the bytes its header promises; the rest is never read.
-    TEST_F(VelmoraMod, AHugeFileIsNotReadThrough) {
-      const std::string mod = dir_ / "huge.mod";
-      WriteBytes(mod, SineSong().Encode());
-      std::filesystem::resize_file(mod, uint64_t{4} << 30);
-      const auto start = std::chrono::steady_clock::now();
-      const ProgramRun run = Mod(mod + " --seconds 0.5 --trace " + (dir_ / "t.trace"));
-      EXPECT_EQ(run.status, 0) << run.output;
-      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                30.0);
-      rusage usage{};
-      ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
-      EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kB";
-      EXPECT_EQ(Lines(testing::ReadWholeFile(dir_ / "t.trace")).size(), 4u);
-    }
-
-    // On a terminal the position is shown as it plays, counted from 1, with the
-    // time played and the song's length; the last update is where it ended.
-    TEST_F(VelmoraMod, OnATerminalItShowsThePositionAndTheTimes) {
-      const std::string mod = dir_ / "sine.mod";
-      WriteBytes(mod, SineSong().Encode());
-      struct Case {
-        std::string options;
-        std::string last;
-      };
-      const Case cases[] = {
-          {"", "velmora-mod: position   2 of 2, row 63, 0:15 of 0:15"},
-          {" --seconds 20", "velmora-mod: position   1 of 2, row 38, 0:20 of 0:20"},
-      };
-      for (const Case& c : cases) {
-        // script(1) gives the program a terminal of its own.
-        const ProgramRun run =
-            RunProgram("script -qec '" + std::string(VELMORA_MOD_EXE) + " " + mod + " --wav " +
-                       (dir_ / "t.wav") + c.options + "' /dev/null");
-        ASSERT_EQ(run.status, 0) << run.output;
-        const size_t end = run.output.rfind("\r\n");
-        ASSERT_NE(end, std::string::npos) << run.output;
-        const size_t from = run.output.rfind('\r', end - 1) + 1;
-        EXPECT_EQ(run.output.substr(from, end - from), c.last) << c.options;
-        EXPECT_NE(run.output.find("\rvelmora-mod: position   1 of 2, row  1, 0:00 of"),
-                  std::string::npos)
-            << run.output;
-      }
-    }
-
-    TEST_F(VelmoraMod, ChannelCountFromTheSignatureOrTheOption) {
-      TestModule six(6, 1);
-      six.signature = "6CHN";
-      six.Put(0, 0, 5, {0, 0, 0xC, 0x11});
-      WriteBytes(dir_ / "six.mod", six.Encode());
-      ProgramRun run = Mod((dir_ / "six.mod") + " --seconds 0.05 --trace " + (dir_ / "six.trace"));
-      ASSERT_EQ(run.status, 0) << run.output;
-      EXPECT_NE(testing::ReadWholeFile(dir_ / "six.trace").find(" c5=0,0,17,C,11\n"),
-                std::string::npos);
-
-      six.signature = "ABCD";
-      WriteBytes(dir_ / "odd.mod", six.Encode());
-      run = Mod((dir_ / "odd.mod") + " --trace " + (dir_ / "odd.trace"));
-      EXPECT_EQ(run.status, 2);
-      EXPECT_EQ(run.output, "velmora-mod: " + (dir_ / "odd.mod") +
-                                ": offset 1080: signature \"ABCD\" gives no channel count; name it "
-                                "with --channels N\n");
-      run =
-          Mod((dir_ / "odd.mod") + " --channels 6 --seconds 0.05 --trace " + (dir_ / "odd.trace"));
-      EXPECT_EQ(run.status, 0) << run.output;
-    }
-
-    TEST_F(VelmoraMod, RefusesWhatItCannotPlayWithOneLine) {
-      struct Case {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        std::string arguments;
-        std::string message;  // after "velmora-mod: "
-      };
-      std::vector<uint8_t> whole = SineSong().Encode();
-      std::vector<uint8_t> shortFile = whole;
-      shortFile.resize(2000);
-      std::vector<uint8_t> longSong = whole;
-      longSong[950] = 200;
-      std::vector<uint8_t> longSample = whole;
-      longSample[20 + 22] = 0x80;  // sample 1: 8000h words
-      longSample[20 + 23] = 0x00;
-      std::vector<uint8_t> manyChannels = whole;
-      std::copy_n("99CH", 4, manyChannels.begin() + 1080);
-      const std::string path = dir_ / "x.mod";
-      const Case cases[] = {
-          {"patterns cut off", shortFile, "--wav " + (dir_ / "x.wav"),
-           path + ": offset 2000: the file ends inside the pattern data (2 patterns end at offset "
-                  "3132)"},
-          {"song length", longSong, "--wav " + (dir_ / "x.wav"),
-           path + ": offset 950: song length 200 is above 128, the size of the order list"},
-          {"sample of 8000h words", longSample, "--wav " + (dir_ / "x.wav"),
-           path + ": offset 42: sample 1 is 65536 bytes long; the player holds at most 65534 bytes "
-                  "per sample"},
-          {"more channels than voices", manyChannels, "--wav " + (dir_ / "x.wav"),
-           path + ": offset 1080: 99 channels: the card has voices for 1 to 32"},
-          {"header cut off", std::vector<uint8_t>(whole.begin(), whole.begin() + 500), "",
-           path + ": offset 500: the file ends inside the 1084-byte module header"},
-      };
-      for (const Case& c : cases) {
-        WriteBytes(path, c.bytes);
-        const ProgramRun run = Mod(path + " " + c.arguments);
-        EXPECT_EQ(run.status, 2) << c.name;
-        EXPECT_EQ(run.output, "velmora-mod: " + c.message + "\n") << c.name;
-      }
-      const ProgramRun missing = Mod(dir_ / "none.mod");
-      EXPECT_EQ(missing.status, 2);
-      EXPECT_EQ(missing.output, "velmora-mod: " + (dir_ / "none.mod") + ": cannot be read\n");
-      // A folder reads as nothing and a pipe would never end: both are named as what they are.
-      const ProgramRun folder = Mod(dir_.path().string());
-      EXPECT_EQ(folder.status, 2);
-      EXPECT_EQ(folder.output, "velmora-mod: " + dir_.path().string() + ": is a directory\n");
-      const std::string pipe = dir_ / "pipe.mod";
-      ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-      const ProgramRun fifo = Mod(pipe);
-      EXPECT_EQ(fifo.status, 2);
-      EXPECT_EQ(fifo.output, "velmora-mod: " + pipe + ": is not a regular file\n");
-    }
-
-    TEST_F(VelmoraMod, BadOptionsAreRefusedWithOneLine) {
-      const std::string mod = dir_ / "sine.mod";
-      WriteBytes(mod, SineSong().Encode());
-      // What CLI11 itself refuses: the line names the option or the missing FILE.
-      struct Case {
-        std::string arguments;
-        std::string names;  // what the line must name
-      };
-      const Case cases[] = {
-          {mod + " --bogus", "--bogus"},
-          {"", "FILE"},
-          {mod + " --wav", "--wav"},
-      };
-      for (const Case& c : cases) {
-        const ProgramRun run = Mod(c.arguments);
-        EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.output;
-        EXPECT_EQ(run.output.rfind("velmora-mod: ", 0), 0u) << c.arguments << "\n" << run.output;
-        EXPECT_NE(run.output.find(c.names), std::string::npos) << c.arguments << "\n" << run.output;
-        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
-      }
-    }
-
-    // A bad value, or an output file that cannot be made: one line saying what is
-    // wanted or naming the file and why, status 2.
-    TEST_F(VelmoraMod, BadValuesAndUnwritableOutputsSayWhatIsWrongWithStatusTwo) {
-      const std::string mod = dir_ / "sine.mod";
-      WriteBytes(mod, SineSong().Encode());
-      const std::string seconds =
-          "--seconds must be a number of seconds above 0, up to 86400, not ";
-      const std::string channels = "--channels must be a channel count from 1 to 32, not ";
-      const struct {
-        std::string arguments;
-        std::string line;  // after "velmora-mod: "
-      } cases[] = {
-          {"--seconds 0", seconds + "'0'"},
-          {"--seconds -1", seconds + "'-1'"},
-          {"--seconds inf", seconds + "'inf'"},
-          {"--seconds 1e9", seconds + "'1e9'"},
-          {"--seconds 2s", seconds + "'2s'"},
-          {"--channels 0", channels + "'0'"},
-          {"--channels 33", channels + "'33'"},
-          {"--channels six", channels + "'six'"},
-          {"--replay fast", "--replay must be demo or full, not 'fast'"},
-          {"--replay Demo", "--replay must be demo or full, not 'Demo'"},
-          {"--wav /nonexistent/x.wav",
-           "/nonexistent/x.wav: cannot create WAV file: No such file or directory"},
-          {"--trace /nonexistent/x.trace",
-           "/nonexistent/x.trace: cannot create the trace file: No such file or directory"},
-          {"--trace /", "/: cannot create the trace file: Is a directory"},
-          {"--gain 30", "--gain must be a number of dB from -60 to 24, not '30'"},
-          {"--gain loud", "--gain must be a number of dB from -60 to 24, not 'loud'"},
-          {"--stereo 101", "--stereo must be a percentage from 0 to 100, not '101'"},
-          {"--rate 7999", "--rate must be a rate in Hz from 8000 to 192000, or 'card', not '7999'"},
-          {"--rate cd", "--rate must be a rate in Hz from 8000 to 192000, or 'card', not 'cd'"},
-          {"--loop -1", "--loop must be a number of times from 0 to 1000, not '-1'"},
-          {"--loop 0 --wav " + (dir_ / "x.wav"),
-           "--loop 0 plays until stopped, which only a live song is: give --wav and --trace a "
-           "count"},
-          {"--loop 2 --seconds 3", "--seconds excludes --loop"},
-      };
-      for (const auto& c : cases) {
-        const ProgramRun run = Mod(mod + " " + c.arguments);
-        EXPECT_EQ(run.status, 2) << c.arguments;
-        EXPECT_EQ(run.output, "velmora-mod: " + c.line + "\n") << c.arguments;
-      }
-    }
-
-    // Cells outside the format play with the clamps docs/MUSIC.md lists: a sample
-    // number above 31 names no sample, a period above 3,628 plays as 3,628, a
-    // finetune byte above 15 uses its low four bits, a break to a row above 63
-    // goes to row 63.
-    TEST_F(VelmoraMod, OutOfFormatCellsPlayWithTheDocumentedClamps) {
-      auto song = [](uint8_t finetune) {
-        TestModule module(4, 2);
-        module.songLength = 2;
-        module.order[1] = 1;
-        for (size_t s = 0; s < 2; ++s) {
-          module.samples[s].bytes.assign(64, 0x20);
-          module.samples[s].loopLengthWords = 32;
-        }
-        module.samples[1].finetune = finetune;
-        module.Put(0, 0, 0, {1, 428, 0, 0});
-        module.Put(0, 1, 1, {40, 4000, 0, 0});
-        module.Put(0, 2, 2, {2, 428, 0, 0});
-        module.Put(0, 3, 3, {0, 0, 0xD, 0x99});
-        return module.Encode();
-      };
-      WriteBytes(dir_ / "clamps.mod", song(0x1F));
-      WriteBytes(dir_ / "low_nibble.mod", song(0x0F));
-      // The demo's clamps (the full replay's break above row 63 goes to row 0).
-      ProgramRun run =
-          Mod((dir_ / "clamps.mod") + " --replay demo --trace " + (dir_ / "clamps.trace"));
-      ASSERT_EQ(run.status, 0) << run.output;
-      run =
-          Mod((dir_ / "low_nibble.mod") + " --replay demo --trace " + (dir_ / "low_nibble.trace"));
-      ASSERT_EQ(run.status, 0) << run.output;
-
-      const std::vector<std::string> trace = Lines(testing::ReadWholeFile(dir_ / "clamps.trace"));
-      ASSERT_EQ(trace.size(), 5u);
-      EXPECT_NE(trace[1].find(" c1=3628,0,0,0,00"), std::string::npos) << trace[1];
-      EXPECT_NE(trace[4].find(" order=1 row=63 "), std::string::npos) << trace[4];
-      EXPECT_EQ(testing::ReadWholeFile(dir_ / "clamps.trace"),
-                testing::ReadWholeFile(dir_ / "low_nibble.trace"));
-    }
-
-    // Live on a terminal, Space pauses and plays on, q quits; the terminal's
-    // modes are as they were afterwards.
-    TEST_F(VelmoraMod, OnATerminalSpacePausesAndQQuits) {
-      const std::string mod = dir_ / "sine.mod";
-      WriteBytes(mod, SineSong().Encode());
-      struct Case {
-        const char* keys;  // a shell line typing them
-        const char* options;
-        double least;  // seconds the run takes at least
-        double most;
-      };
-      const Case cases[] = {
-          {"sleep 0.4; printf ' '; sleep 1.5; printf ' '", " --seconds 1", 2.3, 10.0},
-          {"sleep 0.5; printf q", "", 0.4, 8.0},  // the song lasts 15 s
-      };
-      for (const Case& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
-        // In braces, so that the input RunProgram gives the line goes to the group.
-        const ProgramRun run = RunProgram(
-            "{ (" + std::string(c.keys) + ") | SDL_AUDIODRIVER=dummy script -qec 'stty -g; " +
-            VELMORA_MOD_EXE + " " + mod + c.options + "; stty -g' /dev/null; }");
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(run.status, 0) << c.keys << ": " << run.output;
-        EXPECT_GE(seconds, c.least) << c.keys;
-        EXPECT_LT(seconds, c.most) << c.keys;
-        const std::vector<std::string> lines = Lines(run.output);
-        ASSERT_GE(lines.size(), 3u) << run.output;
-        EXPECT_EQ(lines.front(), lines.back()) << "the terminal's modes before and after";
-      }
-    }
-
-    TEST_F(VelmoraMod, WithoutFilesItPlaysLiveAndWithoutADeviceSilentlyInRealTime) {
-      const std::string mod = dir_ / "sine.mod";
-      WriteBytes(mod, SineSong().Encode());
-      for (const char* driver : {"dummy", "no-such-driver"}) {
-        const auto start = std::chrono::steady_clock::now();
-        const ProgramRun run = RunProgram(std::string("SDL_AUDIODRIVER=") + driver + " " +
-                                          VELMORA_MOD_EXE + " " + mod + " --seconds 1");
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(run.status, 0) << driver << ": " << run.output;
-        EXPECT_GE(seconds, 0.9) << driver << ": a live run keeps to real time";
-        const bool silent = run.output.find("no audio device") != std::string::npos;
-        EXPECT_EQ(silent, std::string(driver) != "dummy") << driver << ": " << run.output;
-      }
-    }
-
-  }  // namespace
+}  // namespace
 }  // namespace velmora
