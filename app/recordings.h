@@ -23,9 +23,9 @@ struct Recordings {
 
   // Where the PC's retraces and happenings go (the video passes them on to
   // the recorder); null when nothing records them.
-  pc::PcHost* Host() const;
+  [[nodiscard]] pc::PcHost* Host() const;
   // Where the card's output goes; null when nothing records it.
-  pc::AudioSink* Sound() const;
+  [[nodiscard]] pc::AudioSink* Sound() const;
   // Ends the console's last line (headless: the shell's prompt starts on a line of its own).
   void EndConsoleLine();
   // Closes the WAV and finishes the video; a failure there fails the run.

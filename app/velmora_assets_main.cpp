@@ -183,9 +183,7 @@ std::string UsageProblem(CLI::App& app, int argc, char** argv, const CLI::ParseE
   return std::string("'") + argv[1] + "' is not a command (" + names + ")";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{"velmora-assets: the Velmora asset file tool"};
   app.require_subcommand(1);
   std::vector<std::pair<CLI::App*, Action>> actions;
@@ -211,4 +209,17 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
   return kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Anything Run lets through (CLI11's declarations, an allocation) still ends with one
+  // line and status 1, not std::terminate.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmora-assets: %s\n", e.what());
+    return kExitFailure;
+  }
 }

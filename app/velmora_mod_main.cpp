@@ -100,7 +100,7 @@ struct Listener {
 
   // The song position went back, or the same position started again at
   // another row than the next: from here on the song repeats.
-  bool Wraps(const velmora::ReplayTiming& t) const {
+  [[nodiscard]] bool Wraps(const velmora::ReplayTiming& t) const {
     if (rowSteps == 1) return false;
     return t.playingOrder < lastOrder ||
            (t.playingOrder == lastOrder && t.playingRow != lastRow + 1u);
@@ -181,9 +181,7 @@ int Play(const Options& options, uint16_t channels) {
   return kExitOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   Options options;
   CLI::App app{
       "velmora-mod: plays a MOD-layout module with the demo's player on the emulated "
@@ -227,6 +225,19 @@ int main(int argc, char** argv) {
   }
   try {
     return Play(options, count);
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    return kExitFailure;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Anything Run lets through (CLI11's declarations, an allocation) still ends with one
+  // line and status 1, not std::terminate.
+  try {
+    return Run(argc, argv);
   } catch (const std::exception& e) {
     Fail(e.what());
     return kExitFailure;

@@ -24,13 +24,13 @@ class HeadlessRecorder : public pc::PcHost {
   explicit HeadlessRecorder(RecorderOptions options);
   ~HeadlessRecorder() override;
 
-  bool WantsImages() const override;
+  [[nodiscard]] bool WantsImages() const override;
   void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override;
   void Happening(pc::Ticks at, const velmora::Happening& happening) override;
   void Console(std::string_view text) override;
 
   // Whether output has begun (it waits for the start scene).
-  bool Recording() const { return recording_; }
+  [[nodiscard]] bool Recording() const { return recording_; }
   // Ends the console's last line, so the shell's prompt starts on a line of its own.
   void EndConsoleLine();
 

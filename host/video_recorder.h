@@ -27,7 +27,7 @@ class VideoRecorder final : public pc::PcHost {
   VideoRecorder(const VideoRecorder&) = delete;
   VideoRecorder& operator=(const VideoRecorder&) = delete;
 
-  bool WantsImages() const override { return true; }
+  [[nodiscard]] bool WantsImages() const override { return true; }
   void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override;
   void Happening(pc::Ticks at, const velmora::Happening& happening) override;
   void Console(std::string_view text) override;

@@ -180,7 +180,7 @@ TEST(DefaultModule, RoughMixIsMusicNotSilence) {
   }
   double sum = 0.0, peak = 0.0;
   for (float v : out) {
-    const double d{v};
+    const double d = static_cast<double>(v);
     sum += d * d;
     peak = std::max(peak, std::abs(d));
   }

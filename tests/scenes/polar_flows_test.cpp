@@ -100,14 +100,13 @@ TEST(PolarFlows, TunnelFrameDrawsEveryPixelAndStepsThePhaseUp) {
 struct Identity {
   std::string picture;  // "" for the cleared screen
   uint8_t phase = 0;
-  friend bool operator==(const Identity&, const Identity&) = default;
 };
 
 class ImageIdentifier {
  public:
   ImageIdentifier() : map_(RulePolarMap()) {}
 
-  std::optional<Identity> Identify(const pc::ShownImage& image) const {
+  [[nodiscard]] std::optional<Identity> Identify(const pc::ShownImage& image) const {
     if (image.width != 320 || image.height != 200) return std::nullopt;
     if (std::all_of(image.pixels.begin(), image.pixels.end(), [](uint8_t p) { return p == 0; })) {
       return Identity{"", 0};
