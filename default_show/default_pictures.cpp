@@ -349,9 +349,10 @@ IndexedPicture PaintReliefClosing() {
       const int ripple = static_cast<int>(std::lround(2.5 * std::sin(y * 0.9 + x * 0.06)));
       const int mirror = std::clamp(2 * kHorizon - y + ripple, 0, kHorizon - 1);
       const uint8_t above = p.At(std::clamp(x + ripple, 0, 319), mirror);
+      const int range = (above - 96) / 16;  // the hills' range, for colours 96 and up
       const double level = above < 64   ? above / 2.0
                            : above < 96 ? 24.0 + (above - 64) / 4.0
-                                        : 2.0 + (above - 96) / 16 * 3.0;
+                                        : 2.0 + range * 3.0;
       p.At(x, y) = static_cast<uint8_t>(
           160 + std::clamp(static_cast<int>(level) - (y - kHorizon) / 10, 0, 31));
     }

@@ -29,8 +29,12 @@ struct IndexedPicture {
   Palette palette{};
 
   uint8_t& At(int x, int y) { return pixels[static_cast<size_t>(y * width + x)]; }
-  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  [[nodiscard]] uint8_t At(int x, int y) const {
+    return pixels[static_cast<size_t>(y * width + x)];
+  }
+  [[nodiscard]] bool Contains(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height;
+  }
 };
 
 // The "RIX3" layout: header, palette, pixels.

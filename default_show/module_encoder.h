@@ -22,7 +22,7 @@ struct Pattern {
   Cell& At(int row, int channel) {
     return cells[static_cast<size_t>(row * kModuleChannels + channel)];
   }
-  const Cell& At(int row, int channel) const {
+  [[nodiscard]] const Cell& At(int row, int channel) const {
     return cells[static_cast<size_t>(row * kModuleChannels + channel)];
   }
   bool operator==(const Pattern&) const = default;

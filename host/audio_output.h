@@ -46,7 +46,7 @@ struct AudioFigures {
   double meanQueuedMs = 0;     // queued when the device asked for more, while playing
   double minQueuedMs = 0;
   // Sound made now is heard after what is queued and the device's own buffer.
-  double LatencyMs() const {
+  [[nodiscard]] double LatencyMs() const {
     return meanQueuedMs + (deviceRateHz == 0 ? 0.0 : 1000.0 * deviceBufferFrames / deviceRateHz);
   }
 };

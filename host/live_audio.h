@@ -25,7 +25,7 @@ class LiveAudio {
   pc::AudioSink* Sink() { return output_.get(); }  // null when silent
   pc::TimeSource* Clock() { return &clock_; }
   // Whether Ctrl+C was pressed since this was made.
-  bool Interrupted() const;
+  [[nodiscard]] bool Interrupted() const;
   // Waits until what is queued has been played.
   void Drain();
   // The device plays silence and emulated time stands still, or both go on.

@@ -20,8 +20,8 @@ class SampleRing {
   // Consumer: drops up to `frames` unplayed; returns how many.
   size_t Discard(size_t frames);
   // Frames waiting: exact for either side's own view.
-  size_t Available() const;
-  size_t Capacity() const { return capacity_; }
+  [[nodiscard]] size_t Available() const;
+  [[nodiscard]] size_t Capacity() const { return capacity_; }
   // Forgets everything waiting. Only while neither side runs.
   void Clear();
 

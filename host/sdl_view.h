@@ -32,7 +32,7 @@ class SdlView {
   SdlView& operator=(const SdlView&) = delete;
 
   void Show(const pc::ShownImage& image);  // the image to draw from now on
-  bool HasImage() const { return source_ != nullptr; }
+  [[nodiscard]] bool HasImage() const { return source_ != nullptr; }
   void Draw();
   // Writes what the last Draw put in the picture's rectangle (call before
   // Present). Returns an error message, empty on success.
@@ -41,9 +41,9 @@ class SdlView {
   void ToggleFullscreen();
   void SetTitle(const std::string& title);
   // The display's refresh rate, 60 when it does not say.
-  int32_t RefreshHz() const;
-  const char* RendererName() const;
-  bool HasVsync() const { return vsync_; }
+  [[nodiscard]] int32_t RefreshHz() const;
+  [[nodiscard]] const char* RendererName() const;
+  [[nodiscard]] bool HasVsync() const { return vsync_; }
 
  private:
   SDL_Texture* StageTexture(uint32_t w, uint32_t h);

@@ -9,7 +9,7 @@ namespace host {
 class StopRequest {
  public:
   void Request() { state_.store(kRequested); }
-  bool Requested() const { return state_.load() != kNone; }
+  [[nodiscard]] bool Requested() const { return state_.load() != kNone; }
   // True exactly once after a request: the caller is the one to act on it.
   bool Take() {
     int expected = kRequested;

@@ -53,7 +53,7 @@ WavWriter::~WavWriter() {
   } catch (const std::runtime_error&) {
     // Nobody is left to tell; Close() reports it.
   }
-  CutStaleTail();
+  static_cast<void>(CutStaleTail());  // nor of this failure
   sf_close(file_);
   close(descriptor_);
 }

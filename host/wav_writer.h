@@ -30,13 +30,13 @@ class WavWriter : public pc::AudioSink {
   // Finishes the header; throws like the constructor. Also done on destruction.
   void Close();
 
-  uint64_t FramesWritten() const { return framesWritten_; }
-  uint32_t RateHz() const { return rateHz_; }
+  [[nodiscard]] uint64_t FramesWritten() const { return framesWritten_; }
+  [[nodiscard]] uint32_t RateHz() const { return rateHz_; }
 
  private:
   void Write(const int16_t* stereo, size_t frames);
   void Flush();
-  bool CutStaleTail() const;
+  [[nodiscard]] bool CutStaleTail() const;
 
   std::string path_;
   uint32_t rateHz_;

@@ -33,14 +33,16 @@ class WindowHost final : public pc::PcHost {
   // Connects the PC: this host, the real clock from its current time.
   void Attach(pc::Pc& machine);
 
-  bool WantsImages() const override;
+  [[nodiscard]] bool WantsImages() const override;
   void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override;
   void Happening(pc::Ticks at, const velmora::Happening& happening) override;
   void Console(std::string_view text) override;
 
-  uint64_t RetracesShown() const { return retraces_; }
-  pc::Ticks LiveTicks() const { return liveTicks_; }  // emulated time run in real time
-  uint64_t ImagesPosted() const { return posted_; }
+  [[nodiscard]] uint64_t RetracesShown() const { return retraces_; }
+  [[nodiscard]] pc::Ticks LiveTicks() const {
+    return liveTicks_;
+  }  // emulated time run in real time
+  [[nodiscard]] uint64_t ImagesPosted() const { return posted_; }
 
  private:
   void SkipAhead();

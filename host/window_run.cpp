@@ -56,7 +56,7 @@ class SdlVideo {
   ~SdlVideo() { SDL_Quit(); }
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
-  bool Ok() const { return ok_; }
+  [[nodiscard]] bool Ok() const { return ok_; }
 
  private:
   bool ok_;
@@ -104,7 +104,7 @@ class Session final : public WindowSession {
     machine.SetAudioSink(&*tee_);
     host_->Attach(machine);
   }
-  const WindowHost* Host() const { return host_ ? &*host_ : nullptr; }
+  [[nodiscard]] const WindowHost* Host() const { return host_ ? &*host_ : nullptr; }
 
  private:
   WindowLinks links_;

@@ -77,7 +77,7 @@ class Machine {
                        uint32_t& position) = 0;
 
   // Flat memory: the DOS extender's view of linear addresses.
-  virtual MemoryLayout Memory() const = 0;
+  [[nodiscard]] virtual MemoryLayout Memory() const = 0;
   virtual uint8_t* Linear(uint32_t address) = 0;
   // The linear address of a flat pointer, or kNotLinear for memory the
   // extender did not hand out (a host buffer).

@@ -29,7 +29,7 @@ class Gf1Chip {
   explicit Gf1Chip(uint16_t basePort);
 
   // Inline: every port access of the program asks.
-  bool Claims(uint16_t port) const {
+  [[nodiscard]] bool Claims(uint16_t port) const {
     const auto offset = static_cast<uint16_t>(port - base_);
     if (offset <= kIrqDmaLatch) {
       return offset == kMixControl || offset == kAdlibControl || offset == kAdlibData ||
@@ -74,14 +74,16 @@ class Gf1Chip {
   void SetOutputStage(const Gf1OutputStage& stage) { stage_ = stage; }
 
   // Output rate in whole frames per second (617,400 / active voices, rounded down).
-  uint32_t RateHz() const;
-  uint16_t BasePort() const { return base_; }
+  [[nodiscard]] uint32_t RateHz() const;
+  [[nodiscard]] uint16_t BasePort() const { return base_; }
   Gf1State& State() { return state_; }
-  const Gf1State& State() const { return state_; }
-  const Gf1Timeline& Timeline() const { return timeline_; }
+  [[nodiscard]] const Gf1State& State() const { return state_; }
+  [[nodiscard]] const Gf1Timeline& Timeline() const { return timeline_; }
 
  private:
-  uint32_t ActiveVoices() const { return Gf1ActiveVoiceCount(state_.global.activeVoices); }
+  [[nodiscard]] uint32_t ActiveVoices() const {
+    return Gf1ActiveVoiceCount(state_.global.activeVoices);
+  }
   void WriteData(uint16_t word);
   void Render(Ticks now);
 

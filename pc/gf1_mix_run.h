@@ -27,7 +27,7 @@ struct Gf1Sums {
   int32_t* left;
   int32_t* right;
 
-  Gf1Sums From(uint32_t frame) const { return {left + frame, right + frame}; }
+  [[nodiscard]] Gf1Sums From(uint32_t frame) const { return {left + frame, right + frame}; }
 };
 
 // Interpolated samples from `position` on, `step` apart, scaled by each side's

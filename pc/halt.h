@@ -21,7 +21,7 @@ class MachineHalt : public std::runtime_error {
  public:
   MachineHalt(HaltReason reason, const std::string& message)
       : std::runtime_error(message), reason_(reason) {}
-  HaltReason Reason() const { return reason_; }
+  [[nodiscard]] HaltReason Reason() const { return reason_; }
 
  private:
   HaltReason reason_;

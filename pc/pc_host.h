@@ -16,7 +16,7 @@ class PcHost {
  public:
   virtual ~PcHost() = default;
   // Whether Retrace needs the image (building it costs a pass over the screen).
-  virtual bool WantsImages() const { return false; }
+  [[nodiscard]] virtual bool WantsImages() const { return false; }
   // Retrace `frame` began at `at`; image is null unless wanted.
   virtual void Retrace(uint64_t frame, Ticks at, const ShownImage* image) {
     (void)frame, (void)at, (void)image;

@@ -70,7 +70,7 @@ struct Addressing {
         byteMode((vga.crtc[0x17] & 0x40u) != 0),
         wrapBit((vga.crtc[0x17] & 0x20u) ? 15u : 13u) {}
 
-  uint32_t PlaneAddress(uint32_t counter) const {
+  [[nodiscard]] uint32_t PlaneAddress(uint32_t counter) const {
     if (doubleword) return (counter << 2) & 0xFFFFu;
     if (byteMode) return counter & 0xFFFFu;
     return ((counter << 1) | ((counter >> wrapBit) & 1u)) & 0xFFFFu;

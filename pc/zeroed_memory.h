@@ -20,8 +20,8 @@ class ZeroedMemory {
   }
 
   uint8_t* data() { return bytes_.get(); }
-  const uint8_t* data() const { return bytes_.get(); }
-  size_t size() const { return size_; }
+  [[nodiscard]] const uint8_t* data() const { return bytes_.get(); }
+  [[nodiscard]] size_t size() const { return size_; }
   uint8_t& operator[](size_t i) { return bytes_[i]; }
 
  private:

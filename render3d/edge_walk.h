@@ -37,8 +37,8 @@ struct Fixed16 {
   static Fixed16 Start(int16_t integer) {
     return Fixed16{(static_cast<uint32_t>(static_cast<uint16_t>(integer)) << 16) | kStartFraction};
   }
-  int16_t integer() const { return static_cast<int16_t>(bits >> 16); }
-  uint16_t fraction() const { return static_cast<uint16_t>(bits); }
+  [[nodiscard]] int16_t integer() const { return static_cast<int16_t>(bits >> 16); }
+  [[nodiscard]] uint16_t fraction() const { return static_cast<uint16_t>(bits); }
   void setInteger(int16_t integer) {
     bits = (static_cast<uint32_t>(static_cast<uint16_t>(integer)) << 16) | (bits & 0xFFFFu);
   }
@@ -65,8 +65,8 @@ struct SortedTriangle {
   int32_t dTB;  // long edge
   int32_t dMB;  // short edge, middle to bottom
 
-  int32_t rows() const { return bottom.y - top.y; }
-  int32_t upperRows() const { return middle.y - top.y; }  // h
+  [[nodiscard]] int32_t rows() const { return bottom.y - top.y; }
+  [[nodiscard]] int32_t upperRows() const { return middle.y - top.y; }  // h
 };
 
 // The three exchanges that order the corners by row; each corner's values

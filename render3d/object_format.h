@@ -43,19 +43,25 @@ class ObjectHeader {
  public:
   explicit ObjectHeader(const uint8_t* block) : block_(block) {}
 
-  uint16_t faceCount() const { return ReadU16(block_ + 0); }
-  uint16_t vertexCount() const { return ReadU16(block_ + 2); }
-  int16_t distance() const { return ReadI16(block_ + 4); }
-  int16_t shading() const { return ReadI16(block_ + 6); }
+  [[nodiscard]] uint16_t faceCount() const { return ReadU16(block_ + 0); }
+  [[nodiscard]] uint16_t vertexCount() const { return ReadU16(block_ + 2); }
+  [[nodiscard]] int16_t distance() const { return ReadI16(block_ + 4); }
+  [[nodiscard]] int16_t shading() const { return ReadI16(block_ + 6); }
 
   // Where the four arrays start, from the two counts alone.
-  std::size_t faceArray() const { return kObjectHeaderSize; }
-  std::size_t vertexArray() const { return faceArray() + kFaceRecordSize * faceCount(); }
-  std::size_t faceNormalArray() const { return vertexArray() + kVectorRecordSize * vertexCount(); }
-  std::size_t vertexNormalArray() const {
+  [[nodiscard]] std::size_t faceArray() const { return kObjectHeaderSize; }
+  [[nodiscard]] std::size_t vertexArray() const {
+    return faceArray() + kFaceRecordSize * faceCount();
+  }
+  [[nodiscard]] std::size_t faceNormalArray() const {
+    return vertexArray() + kVectorRecordSize * vertexCount();
+  }
+  [[nodiscard]] std::size_t vertexNormalArray() const {
     return faceNormalArray() + kVectorRecordSize * faceCount();
   }
-  std::size_t blockSize() const { return vertexNormalArray() + kVectorRecordSize * vertexCount(); }
+  [[nodiscard]] std::size_t blockSize() const {
+    return vertexNormalArray() + kVectorRecordSize * vertexCount();
+  }
 
  private:
   const uint8_t* block_;
@@ -122,10 +128,10 @@ struct ObjectView {
                       block + header.faceNormalArray(),
                       block + header.vertexNormalArray()};
   }
-  Vector16 Vertex(std::size_t index) const {
+  [[nodiscard]] Vector16 Vertex(std::size_t index) const {
     return Vector16::Read(vertices + kVectorRecordSize * index);
   }
-  Vector16 VertexNormal(std::size_t index) const {
+  [[nodiscard]] Vector16 VertexNormal(std::size_t index) const {
     return Vector16::Read(vertexNormals + kVectorRecordSize * index);
   }
 };

@@ -56,7 +56,7 @@ struct TextureSpans {
     v.Advance(dV, times);
   }
 
-  TexelWalk Begin() const {
+  [[nodiscard]] TexelWalk Begin() const {
     const uint32_t r = (static_cast<uint32_t>(u.integer()) & 0xFFu) |
                        ((static_cast<uint32_t>(v.integer()) & 0xFFu) << 8) |
                        (static_cast<uint32_t>(gV) << 16);

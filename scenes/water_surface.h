@@ -34,7 +34,7 @@ inline int16_t Sar16(int16_t a, int n) { return static_cast<int16_t>(a >> n); }
 struct HeightGrid {
   uint8_t* bytes = nullptr;
 
-  int16_t At(uint32_t k) const {
+  [[nodiscard]] int16_t At(uint32_t k) const {
     const uint8_t* p = bytes + 2 * k;
     if constexpr (std::endian::native == std::endian::little) {
       int16_t value;

@@ -40,16 +40,16 @@ class RixImage {
   // Throws std::length_error when the bytes cannot hold a header and a palette.
   explicit RixImage(std::span<const uint8_t> bytes);
 
-  bool HasMagic() const;
-  uint16_t width() const;
-  uint16_t height() const;
-  uint8_t paletteType() const { return bytes_[8]; }
-  uint8_t storageType() const { return bytes_[9]; }
-  std::span<const uint8_t> palette() const {
+  [[nodiscard]] bool HasMagic() const;
+  [[nodiscard]] uint16_t width() const;
+  [[nodiscard]] uint16_t height() const;
+  [[nodiscard]] uint8_t paletteType() const { return bytes_[8]; }
+  [[nodiscard]] uint8_t storageType() const { return bytes_[9]; }
+  [[nodiscard]] std::span<const uint8_t> palette() const {
     return bytes_.subspan(kRixHeaderBytes, kPaletteBytes);
   }
   // Everything after the palette; width x height bytes in a well-formed picture.
-  std::span<const uint8_t> pixels() const { return bytes_.subspan(kRixPixelsStart); }
+  [[nodiscard]] std::span<const uint8_t> pixels() const { return bytes_.subspan(kRixPixelsStart); }
 
  private:
   std::span<const uint8_t> bytes_;
@@ -61,8 +61,8 @@ class RawImage {
   // Throws std::length_error when the bytes are shorter than a RawImage.
   explicit RawImage(std::span<const uint8_t> bytes);
 
-  std::span<const uint8_t> pixels() const { return bytes_.first(kRawPixelsStored); }
-  std::span<const uint8_t> palette() const {
+  [[nodiscard]] std::span<const uint8_t> pixels() const { return bytes_.first(kRawPixelsStored); }
+  [[nodiscard]] std::span<const uint8_t> palette() const {
     return bytes_.subspan(kRawPixelsStored, kPaletteBytes);
   }
 

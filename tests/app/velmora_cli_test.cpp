@@ -21,7 +21,7 @@ constexpr uint64_t kAssetFileSize = 1826622;
 std::string AssetFile(const ScratchDir& dir) {
   const std::filesystem::path built = std::filesystem::path(VELMORA_BINARY_DIR) / "velmora.exe";
   if (std::filesystem::exists(built)) return built.string();
-  const std::string blank = dir / "blank.exe";
+  std::string blank = dir / "blank.exe";
   std::ofstream(blank, std::ios::binary) << std::string(kAssetFileSize, '\0');
   return blank;
 }

@@ -94,7 +94,7 @@ class VirtualDisplay {
     server_.Stop();
     server_.Wait(5s);
   }
-  const std::string& Name() const { return name_; }
+  [[nodiscard]] const std::string& Name() const { return name_; }
 
  private:
   std::string numberFile_;

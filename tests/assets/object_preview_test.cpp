@@ -175,7 +175,7 @@ std::string RunError(PreviewOptions o) {
 }
 
 TEST(ObjectPreview, RefusesWhatItCannotTake) {
-  const std::string file = AssetFilePath();
+  const std::string& file = AssetFilePath();
   const std::string truncated = Scratch("truncated.exe").string();
   const auto& bytes = BuiltAssetFile();
   WriteWholeFile(truncated, std::span(bytes).first(600'000));

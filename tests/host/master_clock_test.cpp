@@ -12,7 +12,7 @@ namespace {
 // A device position the test moves by hand.
 class FakeAudio : public PlayPosition {
  public:
-  std::optional<AudioPlayed> Played(uint64_t) const override { return played; }
+  [[nodiscard]] std::optional<AudioPlayed> Played(uint64_t) const override { return played; }
   std::optional<AudioPlayed> played;
 };
 

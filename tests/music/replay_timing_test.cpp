@@ -63,7 +63,7 @@ class ReplayTiming : public ::testing::Test {
     const TimerVector v = machine_.GetTimerVector(CpuMode::Protected);
     for (uint32_t i = 0; i < n; ++i) v.routine(v.context);
   }
-  std::vector<uint32_t> RowTimes() const {
+  [[nodiscard]] std::vector<uint32_t> RowTimes() const {
     std::vector<uint32_t> times;
     for (const RowSeen& r : recorder_.rows) times.push_back(r.ms);
     return times;

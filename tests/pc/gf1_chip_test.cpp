@@ -287,7 +287,7 @@ TEST_F(Gf1ChipTest, VoicesAreSummedAtUnityGainAndClipped) {
   ports_.Play(0, 0, 32, 1024, kRunLooped, 0);
   RunFrames(10);
   const int16_t one = sink_.Left(5);
-  EXPECT_NEAR(one, 127 * 256, 127 * 256 / 200);  // FFF0h is unity within 0.5%
+  EXPECT_NEAR(one, 127 * 256, 127 * 256 / 200.0);  // FFF0h is unity within 0.5%
   EXPECT_EQ(sink_.Right(5), 0);
   ports_.Play(1, 0, 32, 1024, kRunLooped, 0);
   RunFrames(20);

@@ -18,9 +18,9 @@ struct CollectingSink : AudioSink {
     stereo.insert(stereo.end(), frames, frames + 2 * count);
     rates.push_back(rateHz);
   }
-  size_t Frames() const { return stereo.size() / 2; }
-  int16_t Left(size_t i) const { return stereo[2 * i]; }
-  int16_t Right(size_t i) const { return stereo[2 * i + 1]; }
+  [[nodiscard]] size_t Frames() const { return stereo.size() / 2; }
+  [[nodiscard]] int16_t Left(size_t i) const { return stereo[2 * i]; }
+  [[nodiscard]] int16_t Right(size_t i) const { return stereo[2 * i + 1]; }
 };
 
 // The latest emulated time at which exactly `frames` frames have been rendered
@@ -34,7 +34,7 @@ struct Ports {
   uint16_t base;
 
   explicit Ports(Gf1Chip& c) : chip(c), base(c.BasePort()) {}
-  uint16_t At(uint16_t offset) const { return static_cast<uint16_t>(base + offset); }
+  [[nodiscard]] uint16_t At(uint16_t offset) const { return static_cast<uint16_t>(base + offset); }
   void Select(uint8_t voice) { chip.Out8(At(0x102), voice); }
   void W8(uint8_t reg, uint8_t value) {
     chip.Out8(At(0x103), reg);

@@ -24,12 +24,14 @@ class RenderObjectTest : public ::testing::Test {
     RenderObject(*state_, params_, block);
     ASSERT_TRUE(frame_.GuardsIntact());
   }
-  int Changed(uint8_t background = 255) const {
+  [[nodiscard]] int Changed(uint8_t background = 255) const {
     int n = 0;
     for (std::size_t i = 0; i < kFrameSize; ++i) n += frame_.target()[i] != background;
     return n;
   }
-  std::vector<uint8_t> Pixels() const { return {frame_.target(), frame_.target() + kFrameSize}; }
+  [[nodiscard]] std::vector<uint8_t> Pixels() const {
+    return {frame_.target(), frame_.target() + kFrameSize};
+  }
 
   std::vector<uint8_t> texture_ =
       testing::MakeTexture([](int u, int v) { return (u / 16 + v / 16) % 2 ? 40 : 200; });

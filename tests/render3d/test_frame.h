@@ -21,11 +21,11 @@ class GuardedFrame {
   }
 
   uint8_t* target() { return bytes_.data() + kGuard; }
-  const uint8_t* target() const { return bytes_.data() + kGuard; }
-  uint8_t at(int x, int y) const { return target()[320 * y + x]; }
+  [[nodiscard]] const uint8_t* target() const { return bytes_.data() + kGuard; }
+  [[nodiscard]] uint8_t at(int x, int y) const { return target()[320 * y + x]; }
   void Clear(uint8_t background) { std::fill(target(), target() + kFrameSize, background); }
 
-  bool GuardsIntact() const {
+  [[nodiscard]] bool GuardsIntact() const {
     for (std::size_t i = 0; i < kGuard; ++i) {
       if (bytes_[i] != kGuardByte || bytes_[kGuard + kFrameSize + i] != kGuardByte) return false;
     }

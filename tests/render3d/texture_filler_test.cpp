@@ -35,9 +35,9 @@ class TexturedTriangle {
     EXPECT_TRUE(u_.GuardsIntact());
     EXPECT_TRUE(v_.GuardsIntact());
   }
-  Texel at(int x, int y) const { return {u_.at(x, y), v_.at(x, y)}; }
-  bool drawn(int x, int y) const { return u_.at(x, y) != kBackground; }
-  const GuardedFrame& frame() const { return u_; }
+  [[nodiscard]] Texel at(int x, int y) const { return {u_.at(x, y), v_.at(x, y)}; }
+  [[nodiscard]] bool drawn(int x, int y) const { return u_.at(x, y) != kBackground; }
+  [[nodiscard]] const GuardedFrame& frame() const { return u_; }
 
  private:
   GuardedFrame u_, v_;

@@ -106,7 +106,7 @@ class ImageIdentifier {
  public:
   ImageIdentifier() : map_(RulePolarMap()) {}
 
-  std::optional<Identity> Identify(const pc::ShownImage& image) const {
+  [[nodiscard]] std::optional<Identity> Identify(const pc::ShownImage& image) const {
     if (image.width != 320 || image.height != 200) return std::nullopt;
     if (std::all_of(image.pixels.begin(), image.pixels.end(), [](uint8_t p) { return p == 0; })) {
       return Identity{"", 0};

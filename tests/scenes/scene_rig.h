@@ -91,7 +91,7 @@ class TestAssetFile {
   }
 
   // Writes the file under a name of this process and returns its path.
-  std::string Write(const std::string& stem) const {
+  [[nodiscard]] std::string Write(const std::string& stem) const {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(::getpid()) + ".exe");
     std::ofstream out(path, std::ios::binary);
@@ -142,7 +142,7 @@ class WrittenAssetFile {
 // image as a PNG.
 class ShownFrames : public pc::PcHost {
  public:
-  bool WantsImages() const override { return true; }
+  [[nodiscard]] bool WantsImages() const override { return true; }
   void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override {
     last = *image;
     ++count;

@@ -79,7 +79,7 @@ class TempAssetFile {
     const AssetItem* at = FindAssetItem(item);
     std::copy(data.begin(), data.end(), bytes_.begin() + at->offset);
   }
-  std::string Write() const {
+  [[nodiscard]] std::string Write() const {
     std::ofstream out(path_, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes_.data()),
               static_cast<std::streamsize>(bytes_.size()));
@@ -103,7 +103,7 @@ class ImageLog final : public pc::PcHost {
   bool keepPixels = true;
   std::vector<Shown> shown;
 
-  bool WantsImages() const override { return true; }
+  [[nodiscard]] bool WantsImages() const override { return true; }
   void Retrace(uint64_t, pc::Ticks at, const pc::ShownImage* image) override {
     if (image == nullptr) return;
     shown.push_back({at, pc::ShownImageCrc(*image),

@@ -31,8 +31,8 @@ struct WaterFixture {
     state.SyncFlag = &syncFlag;
     for (uint32_t k = 0; k < 64'000; ++k) target[k] = static_cast<uint8_t>(k * 7 + k / 320);
   }
-  HeightGrid A() const { return buffers.WaterA; }
-  HeightGrid B() const { return buffers.WaterB; }
+  [[nodiscard]] HeightGrid A() const { return buffers.WaterA; }
+  [[nodiscard]] HeightGrid B() const { return buffers.WaterB; }
 };
 
 constexpr uint32_t At(uint32_t x, uint32_t y) { return y * kWaterWidth + x; }

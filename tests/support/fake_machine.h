@@ -131,7 +131,7 @@ class FakeMachine final : public Machine {
     return true;
   }
 
-  MemoryLayout Memory() const override { return layout_; }
+  [[nodiscard]] MemoryLayout Memory() const override { return layout_; }
   uint8_t* Linear(uint32_t address) override {
     return address < memory_.size() ? memory_.data() + address : nullptr;
   }
@@ -160,7 +160,7 @@ class FakeMachine final : public Machine {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return upper;
   }
-  bool Card(uint16_t port) const { return card_ != nullptr && card_->Claims(port); }
+  [[nodiscard]] bool Card(uint16_t port) const { return card_ != nullptr && card_->Claims(port); }
   Open* Lookup(uint16_t handle) {
     if (handle < kFirstHandle) return nullptr;
     const size_t slot = handle - kFirstHandle;

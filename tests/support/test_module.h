@@ -31,7 +31,7 @@ struct TestModule {
   std::vector<TestSample> samples = std::vector<TestSample>(31);
   std::string signature = "M.K.";
 
-  uint32_t PatternBytes() const { return 64u * channels * 4u; }
+  [[nodiscard]] uint32_t PatternBytes() const { return 64u * channels * 4u; }
 
   explicit TestModule(uint16_t channelCount = 4, size_t patternCount = 1) : channels(channelCount) {
     patterns.assign(patternCount, std::vector<uint8_t>(PatternBytes(), 0));
@@ -43,7 +43,7 @@ struct TestModule {
   }
 
   // The patterns up to the highest the order list names, blank where none was made.
-  std::vector<uint8_t> Encode() const {
+  [[nodiscard]] std::vector<uint8_t> Encode() const {
     tools::ModuleFile file;
     file.title = "velmora test";
     for (size_t i = 0; i < file.samples.size(); ++i) {

@@ -55,7 +55,7 @@ class ObjectBuilder {
     while (vertices_.size() < count) AddVertex({0, 0, 0});
   }
 
-  std::vector<uint8_t> Build(int16_t distance = 0) const {
+  [[nodiscard]] std::vector<uint8_t> Build(int16_t distance = 0) const {
     const std::size_t faceCount = faces_.size(), vertexCount = vertices_.size();
     std::vector<uint8_t> block(64 + 24 * faceCount + 12 * vertexCount, 0);
     if (block.size() < 64) return block;  // never; tells the compiler the writes below have room
@@ -87,7 +87,7 @@ class ObjectBuilder {
     return block;
   }
 
-  const std::vector<Point3>& vertices() const { return vertices_; }
+  [[nodiscard]] const std::vector<Point3>& vertices() const { return vertices_; }
 
  private:
   struct Face {
