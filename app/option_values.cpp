@@ -49,7 +49,7 @@ std::string WantedLine(const std::string& name, const std::string& wanted,
 }
 
 CLI::Option* AddReadOption(CLI::App& app, const std::string& name, const std::string& wanted,
-                           ValueReader read, const std::string& help) {
+                           const ValueReader& read, const std::string& help) {
   return app.add_option_function<std::string>(
       name,
       [name, wanted, read](const std::string& text) {

@@ -34,7 +34,7 @@ using ValueReader = std::function<bool(const std::string& text)>;
 // Declares an option whose value `read` stores; a value it refuses ends the
 // parse with WantedLine.
 CLI::Option* AddReadOption(CLI::App& app, const std::string& name, const std::string& wanted,
-                           ValueReader read, const std::string& help);
+                           const ValueReader& read, const std::string& help);
 
 // An option taking a whole number from lo to hi into `target`; `what` names
 // the number ("a scene number"), the range is added to it.

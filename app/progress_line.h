@@ -23,7 +23,7 @@ class ProgressLine final : public pc::PcHost {
   // Takes the line off the terminal (console text or the run's end comes).
   void Erase();
 
-  bool WantsImages() const override;
+  [[nodiscard]] bool WantsImages() const override;
   void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override;
   void Happening(pc::Ticks at, const velmora::Happening& happening) override;
   void Console(std::string_view text) override;

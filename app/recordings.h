@@ -30,9 +30,9 @@ struct Recordings {
 
   // Where the PC's retraces and happenings go: to the start, then the video
   // (which passes them on) or the recorder.
-  pc::PcHost* Host() const;
+  [[nodiscard]] pc::PcHost* Host() const;
   // Where the card's output goes; null when nothing records it.
-  pc::AudioSink* Sound() const;
+  [[nodiscard]] pc::AudioSink* Sound() const;
   // The machine whose sound is cut at the start scene and the player whose
   // position the progress line shows; before the run.
   void Watch(pc::Pc& machine, const velmora::PlayerState& player);

@@ -28,9 +28,9 @@ class StartUpWatch final : public pc::PcHost {
   void Follow(const velmora::PlayerState* player) { player_ = player; }
   // The line for a run whose scripted keys ran out: the question left
   // waiting and the keys it ignored. Empty without a script.
-  std::string RanOutLine() const;
+  [[nodiscard]] std::string RanOutLine() const;
 
-  bool WantsImages() const override;
+  [[nodiscard]] bool WantsImages() const override;
   void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override;
   void Happening(pc::Ticks at, const velmora::Happening& happening) override;
   void Console(std::string_view text) override;

@@ -214,7 +214,7 @@ std::string UsageProblem(CLI::App& app, int argc, char** argv, const CLI::ParseE
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{"velmora-assets: the Velmora asset file tool", ProgramName()};
   app::AddVersionFlag(app);
   app.require_subcommand(1);
@@ -241,4 +241,15 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
   return kExitFailure;
+}
+
+int main(int argc, char** argv) {
+  // Anything Run lets through (CLI11's declarations, an allocation) still ends
+  // with one line and status 1, not std::terminate.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    return kExitFailure;
+  }
 }

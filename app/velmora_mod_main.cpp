@@ -116,7 +116,7 @@ struct Listener {
 
   // The song position went back, or the same position started again at
   // another row than the next: from here on the song repeats.
-  bool Wraps(const velmora::ReplayTiming& t) const {
+  [[nodiscard]] bool Wraps(const velmora::ReplayTiming& t) const {
     if (rowSteps == 1) return false;
     return t.playingOrder < lastOrder ||
            (t.playingOrder == lastOrder && t.playingRow != lastRow + 1u);
@@ -308,7 +308,7 @@ void AddPlayingOptions(CLI::App& app, Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   Options options;
   CLI::App app{
       "velmora-mod: plays a MOD-layout module with the demo's player on the emulated "
@@ -378,6 +378,17 @@ int main(int argc, char** argv) {
       return kExitOk;
     }
     return Play(options, module);
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    return kExitFailure;
+  }
+}
+
+int main(int argc, char** argv) {
+  // Anything Run lets through (CLI11's declarations, an allocation) still ends
+  // with one line and status 1, not std::terminate.
+  try {
+    return Run(argc, argv);
   } catch (const std::exception& e) {
     Fail(e.what());
     return kExitFailure;

@@ -105,7 +105,7 @@ std::string FindFfmpeg() {
   std::stringstream folders(path != nullptr ? path : "");
   for (std::string folder; std::getline(folders, folder, ':');) {
     if (folder.empty()) continue;
-    const std::string candidate = folder + "/ffmpeg";
+    std::string candidate = folder + "/ffmpeg";
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};

@@ -24,7 +24,7 @@ class HeadlessRecorder : public pc::PcHost {
   explicit HeadlessRecorder(RecorderOptions options);
   ~HeadlessRecorder() override;
 
-  bool WantsImages() const override;
+  [[nodiscard]] bool WantsImages() const override;
   void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override;
   void Happening(pc::Ticks at, const velmora::Happening& happening) override;
   void Console(std::string_view text) override;

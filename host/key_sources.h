@@ -18,7 +18,7 @@ class ScriptedKeys : public pc::KeySource {
   static std::optional<char> FirstUntypeable(const std::string& keys);
   std::optional<uint8_t> NextKey() override;
   // The keys handed out so far, in order.
-  std::string_view Typed() const { return std::string_view(keys_).substr(0, next_); }
+  [[nodiscard]] std::string_view Typed() const { return std::string_view(keys_).substr(0, next_); }
 
  private:
   std::string keys_;

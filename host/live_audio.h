@@ -31,7 +31,7 @@ class LiveAudio {
   // The device plays silence and emulated time stands still, or both go on.
   void SetPaused(bool paused);
   // The rate the device plays at; 0 when silent.
-  uint32_t DeviceRateHz() const { return output_ ? output_->RateHz() : 0; }
+  [[nodiscard]] uint32_t DeviceRateHz() const { return output_ ? output_->RateHz() : 0; }
 
  private:
   bool sdlAudio_ = false;

@@ -26,7 +26,7 @@ struct AudioPlayed {
 class PlayPosition {
  public:
   virtual ~PlayPosition() = default;
-  virtual std::optional<AudioPlayed> Played(uint64_t hostMicros) const = 0;
+  [[nodiscard]] virtual std::optional<AudioPlayed> Played(uint64_t hostMicros) const = 0;
 };
 
 uint64_t SteadyMicros();
@@ -46,7 +46,7 @@ class MasterClock final : public pc::TimeSource {
   pc::Ticks Now() override;
   // Sleeps until Now() reaches t; a stop request throws pc::MachineHalt (stopped by the user).
   void WaitUntil(pc::Ticks t) override;
-  bool FollowsAudio() const { return followsAudio_; }
+  [[nodiscard]] bool FollowsAudio() const { return followsAudio_; }
   // From any thread: stops or restarts the count of host time.
   void SetPaused(bool paused);
 

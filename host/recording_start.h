@@ -27,9 +27,9 @@ class RecordingStart final : public pc::PcHost {
   void SetSoundCatchUp(std::function<void()> catchUp) { catchUp_ = std::move(catchUp); }
   // The sound, let through from the start on; null when there is no sound to record.
   pc::AudioSink* Sound() { return sound_.to != nullptr ? &sound_ : nullptr; }
-  bool Recording() const { return recording_; }
+  [[nodiscard]] bool Recording() const { return recording_; }
 
-  bool WantsImages() const override;
+  [[nodiscard]] bool WantsImages() const override;
   void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override;
   void Happening(pc::Ticks at, const velmora::Happening& happening) override;
   void Console(std::string_view text) override;

@@ -26,7 +26,7 @@ class ResampledSink final : public pc::AudioSink {
   // Hands on what the resampler still holds (the end of the stream).
   void Flush();
 
-  uint32_t RateHz() const { return rateHz_; }
+  [[nodiscard]] uint32_t RateHz() const { return rateHz_; }
 
  private:
   void Start(uint32_t fromHz);

@@ -29,7 +29,7 @@ class VideoRecorder final : public pc::PcHost {
   VideoRecorder(const VideoRecorder&) = delete;
   VideoRecorder& operator=(const VideoRecorder&) = delete;
 
-  bool WantsImages() const override { return true; }
+  [[nodiscard]] bool WantsImages() const override { return true; }
   // Throws std::runtime_error naming the file when ffmpeg takes no more
   // pictures (it failed or was killed): the run stops there.
   void Retrace(uint64_t frame, pc::Ticks at, const pc::ShownImage* image) override;
@@ -51,7 +51,7 @@ class VideoRecorder final : public pc::PcHost {
     ~Temporaries();
   };
 
-  std::runtime_error Failure(const std::string& what) const;
+  [[nodiscard]] std::runtime_error Failure(const std::string& what) const;
 
   std::string path_;
   std::string muxer_;

@@ -16,7 +16,7 @@ struct Gf1OutputStage {
   int64_t same = kGf1StageUnity;
   int64_t other = 0;
 
-  bool IsIdentity() const { return same == kGf1StageUnity && other == 0; }
+  [[nodiscard]] bool IsIdentity() const { return same == kGf1StageUnity && other == 0; }
 };
 
 // The stage for a gain in dB and a stereo separation from 0 (both sides

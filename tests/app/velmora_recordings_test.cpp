@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -74,7 +75,7 @@ uint64_t StoppedAtMicros(const std::string& output) {
   const size_t at = output.find("stopped after ");
   EXPECT_NE(at, std::string::npos) << output;
   if (at == std::string::npos) return 0;
-  return static_cast<uint64_t>(std::stod(output.substr(at + 14)) * 1e6 + 0.5);
+  return static_cast<uint64_t>(std::llround(std::stod(output.substr(at + 14)) * 1e6));
 }
 
 TEST(VelmoraRecordings, AStartSceneStartsEveryRecordingAtThatScene) {
@@ -111,7 +112,7 @@ TEST(VelmoraRecordings, AStartSceneStartsEveryRecordingAtThatScene) {
 // A run of velmora that can be signalled: its pid, its output in a file.
 struct Child {
   pid_t pid = -1;
-  int Wait() const {
+  [[nodiscard]] int Wait() const {
     int raw = 0;
     waitpid(pid, &raw, 0);
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
@@ -232,7 +233,7 @@ struct Terminal {
     }
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
-  tcflag_t LocalModes() const {
+  [[nodiscard]] tcflag_t LocalModes() const {
     termios modes{};
     tcgetattr(slave, &modes);
     return modes.c_lflag;

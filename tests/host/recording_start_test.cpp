@@ -22,7 +22,7 @@ struct Counter final : pc::AudioSink {
 };
 
 struct Seen final : pc::PcHost {
-  bool WantsImages() const override { return true; }
+  [[nodiscard]] bool WantsImages() const override { return true; }
   void Retrace(uint64_t frame, pc::Ticks, const pc::ShownImage*) override {
     lines.push_back("retrace " + std::to_string(frame));
   }

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -69,7 +70,9 @@ SDL_Event Quit() {
   return e;
 }
 
-WindowActions Codes(std::vector<uint8_t> codes) { return WindowActions{.keyCodes = codes}; }
+WindowActions Codes(std::vector<uint8_t> codes) {
+  return WindowActions{.keyCodes = std::move(codes)};
+}
 
 struct EventCase {
   const char* name;

@@ -98,7 +98,7 @@ class FullReplay : public ::testing::Test {
   // From the second tick to the row that repeats the song (or to F00's row):
   // the first tick runs at tempo 125 whatever the module sets, so the song's
   // own tempo holds from the second on.
-  double Seconds() const {
+  [[nodiscard]] double Seconds() const {
     return (recorder_.endAt - recorder_.tickLog.at(1).interrupt) * kInterruptSeconds;
   }
 

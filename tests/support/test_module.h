@@ -87,7 +87,7 @@ inline std::vector<uint8_t> SoundtrackerBytes(const TestModule& m, uint8_t tempo
   std::copy(mk.begin() + 1084, mk.end(), st.begin() + 600);
   for (size_t i = 0; i < 15; ++i) {
     uint8_t* loop = &st[20 + 30 * i + 26];
-    const uint32_t bytes = 2u * (loop[0] << 8 | loop[1]);
+    const uint32_t bytes = 2u * (uint32_t{loop[0]} << 8 | loop[1]);
     loop[0] = static_cast<uint8_t>(bytes >> 8);
     loop[1] = static_cast<uint8_t>(bytes);
   }
