@@ -2,8 +2,8 @@
 # Builds and runs every test: the tree's checks (layers, format), then the
 # release (gcc), sanitizer (address, undefined) and clang builds, each with
 # warnings as errors and its tests; clang-tidy over the release build; the
-# syntax-only cross-compile for aarch64 and WebAssembly; each fuzz target for
-# 30 seconds.
+# syntax-only cross-compile for aarch64 and WebAssembly; the browser and node
+# build with its tests; each fuzz target for 30 seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -25,5 +25,7 @@ echo "== clang-tidy"
 "$root/scripts/check-tidy.sh" "$root/build"
 echo "== cross-compile, syntax only"
 "$root/scripts/check-cross.sh"
+echo "== the browser and node build"
+"$root/scripts/web.sh" test
 echo "== fuzz targets, 30 s each"
 "$root/fuzz/run.sh" all 30
