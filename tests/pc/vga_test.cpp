@@ -129,7 +129,7 @@ TEST(Vga, MapMaskStoresTheByteInEveryEnabledPlaneOnly) {
     const uint32_t offset = 1000u + mask;
     machine.ScreenWrite(offset, &value, 1);
     for (uint32_t plane = 0; plane < 4; ++plane) {
-      const uint8_t expected = ((mask >> plane) & 1u) ? value : 0;
+      const uint8_t expected = ((uint32_t{mask} >> plane) & 1u) ? value : 0;
       EXPECT_EQ(machine.GetVga().planes[plane][offset], expected) << "mask " << int{mask};
     }
   }
