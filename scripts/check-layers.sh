@@ -17,6 +17,7 @@ set -euo pipefail
 # layers; fuzz targets and benchmarks too, but they do not include tests/.
 declare -A may_include=(
   [base]=""
+  [zlib_shim]=""
   [png]="base"
   [machine]="base"
   [pc]="machine base"
