@@ -243,13 +243,4 @@ int Run(int argc, char** argv) {
   return kExitFailure;
 }
 
-int main(int argc, char** argv) {
-  // Anything Run lets through (CLI11's declarations, an allocation) still ends
-  // with one line and status 1, not std::terminate.
-  try {
-    return Run(argc, argv);
-  } catch (const std::exception& e) {
-    Fail(e.what());
-    return kExitFailure;
-  }
-}
+int main(int argc, char** argv) { return app::RunMain(Run, argc, argv); }

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "host/happening_text.h"
 #include "host/image_png.h"
+#include "pc/happening_text.h"
 
 namespace host {
 namespace {
@@ -51,7 +51,7 @@ void HeadlessRecorder::Happening(pc::Ticks at, const velmora::Happening& happeni
   if (happening.kind == velmora::Happening::Kind::SceneStart) scene_ = happening.scene;
   if (eventLog_) {
     std::fprintf(eventLog_.get(), "t_us=%" PRIu64 " %s\n", pc::TicksToMicros(at),
-                 HappeningText(happening).c_str());
+                 pc::HappeningText(happening).c_str());
   }
 }
 

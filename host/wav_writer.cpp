@@ -106,25 +106,9 @@ void WavWriter::Flush() {
 }
 
 void WavWriter::Samples(const int16_t* stereo, size_t frames, uint32_t rateHz) {
-  if (rateHz == rateHz_ || rateHz == 0) {
-    Write(stereo, frames);
-    return;
-  }
-  if (rateHz != otherRateHz_) {
-    otherRateHz_ = rateHz;
-    otherPhase_ = 0;
-  }
-  // Each input frame lasts rateHz_ units, each output frame rateHz units.
-  held_.clear();
-  for (size_t i = 0; i < frames; ++i) {
-    otherPhase_ += rateHz_;
-    while (otherPhase_ >= rateHz) {
-      otherPhase_ -= rateHz;
-      held_.push_back(stereo[2 * i]);
-      held_.push_back(stereo[2 * i + 1]);
-    }
-  }
-  Write(held_.data(), held_.size() / 2);
+  size_t count = 0;
+  const int16_t* out = hold_.Convert(stereo, frames, rateHz, count);
+  Write(out, count);
 }
 
 }  // namespace host

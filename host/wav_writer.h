@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/audio_sink.h"
+#include "pc/rate_hold.h"
 
 struct sf_private_tag;
 
@@ -44,9 +45,7 @@ class WavWriter : public pc::AudioSink {
   long long dataStart_ = -1;  // where the samples begin, after the header
   sf_private_tag* file_ = nullptr;
   uint64_t framesWritten_ = 0;
-  uint32_t otherRateHz_ = 0;  // rate of the last foreign block
-  uint64_t otherPhase_ = 0;   // in units of 1 / (file rate * foreign rate) seconds
-  std::vector<int16_t> held_;
+  pc::RateHold hold_{rateHz_};    // blocks of another rate, held onto the file's
   std::vector<int16_t> pending_;  // frames not yet handed to the file, a few at a time
 };
 

@@ -1,5 +1,7 @@
 #include "web/file_recorder.h"
 
+#include "pc/happening_text.h"
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
@@ -39,22 +41,6 @@ std::vector<uint8_t> WavHeader(uint32_t rateHz, uint64_t frames) {
 
 }  // namespace
 
-std::string HappeningText(const velmora::Happening& h) {
-  using Kind = velmora::Happening::Kind;
-  char text[96];
-  switch (h.kind) {
-    case Kind::SyncRaised:
-      std::snprintf(text, sizeof text, "sync order=%u row=%u channel=%u", h.order, h.row,
-                    h.channel);
-      break;
-    case Kind::SceneStart: std::snprintf(text, sizeof text, "scene-start scene=%u", h.scene); break;
-    case Kind::SceneEnd: std::snprintf(text, sizeof text, "scene-end scene=%u", h.scene); break;
-    case Kind::PlayerStart: std::snprintf(text, sizeof text, "player-start"); break;
-    case Kind::PlayerStop: std::snprintf(text, sizeof text, "player-stop"); break;
-  }
-  return text;
-}
-
 FileRecorder::FileRecorder(const std::string& frameLog, const std::string& eventLog)
     : frameLog_(OpenForWriting(frameLog, "w")), eventLog_(OpenForWriting(eventLog, "w")) {}
 
@@ -68,7 +54,7 @@ void FileRecorder::Happening(pc::Ticks at, const velmora::Happening& happening) 
   if (happening.kind == velmora::Happening::Kind::SceneStart) scene_ = happening.scene;
   if (eventLog_) {
     std::fprintf(eventLog_.get(), "t_us=%" PRIu64 " %s\n", pc::TicksToMicros(at),
-                 HappeningText(happening).c_str());
+                 pc::HappeningText(happening).c_str());
   }
 }
 
@@ -83,30 +69,6 @@ void FileRecorder::EndConsoleLine() {
   std::fputc('\n', stdout);
   std::fflush(stdout);
   consoleLineOpen_ = false;
-}
-
-const int16_t* RateHold::Convert(const int16_t* stereo, size_t frames, uint32_t rateHz,
-                                 size_t& outFrames) {
-  if (rateHz == rateHz_ || rateHz == 0) {
-    outFrames = frames;
-    return stereo;
-  }
-  if (rateHz != otherRateHz_) {
-    otherRateHz_ = rateHz;
-    otherPhase_ = 0;
-  }
-  // Each input frame lasts rateHz_ units, each output frame rateHz units.
-  held_.clear();
-  for (size_t i = 0; i < frames; ++i) {
-    otherPhase_ += rateHz_;
-    while (otherPhase_ >= rateHz) {
-      otherPhase_ -= rateHz;
-      held_.push_back(stereo[2 * i]);
-      held_.push_back(stereo[2 * i + 1]);
-    }
-  }
-  outFrames = held_.size() / 2;
-  return held_.data();
 }
 
 WavFile::WavFile(std::string path, uint32_t rateHz)

@@ -13,11 +13,9 @@
 #include "base/file_handle.h"
 #include "pc/audio_sink.h"
 #include "pc/pc_host.h"
+#include "pc/rate_hold.h"
 
 namespace web {
-
-// "sync order=3 row=16 channel=5", "scene-start scene=2", "player-stop".
-std::string HappeningText(const velmora::Happening& happening);
 
 class FileRecorder final : public pc::PcHost {
  public:
@@ -39,22 +37,6 @@ class FileRecorder final : public pc::PcHost {
   bool consoleLineOpen_ = false;
 };
 
-// Frames of a rate other than the file's (the card runs at 44,100 Hz between
-// its reset and its set-up) held sample by sample onto `rateHz`, keeping the
-// stream's length true to emulated time. The page's sound takes the same path.
-class RateHold {
- public:
-  explicit RateHold(uint32_t rateHz) : rateHz_(rateHz) {}
-  // The frames at the wanted rate: `stereo` itself, or the held copy.
-  const int16_t* Convert(const int16_t* stereo, size_t frames, uint32_t rateHz, size_t& outFrames);
-
- private:
-  uint32_t rateHz_;
-  uint32_t otherRateHz_ = 0;
-  uint64_t otherPhase_ = 0;
-  std::vector<int16_t> held_;
-};
-
 // A 16-bit stereo WAV file with the canonical 44-byte header.
 class WavFile final : public pc::AudioSink {
  public:
@@ -71,7 +53,7 @@ class WavFile final : public pc::AudioSink {
   std::string path_;
   uint32_t rateHz_;
   base::FileHandle file_;
-  RateHold hold_;
+  pc::RateHold hold_;
   uint64_t framesWritten_ = 0;
 };
 

@@ -131,7 +131,7 @@ class PageSoundSink final : public pc::AudioSink {
   }
 
  private:
-  web::RateHold hold_;
+  pc::RateHold hold_;
 };
 
 uint32_t ModuleRateHz(uint16_t channels) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/happening_text.h"
 #include "pc/halt.h"
+#include "pc/happening_text.h"
 #include "pc/pc.h"
 #include "pc/scan_codes.h"
 
@@ -35,7 +35,7 @@ class CapturingHost : public pc::PcHost {
   std::vector<std::string> happenings;
   void Console(std::string_view text) override { console += text; }
   void Happening(pc::Ticks, const velmora::Happening& happening) override {
-    happenings.push_back(host::HappeningText(happening));
+    happenings.push_back(pc::HappeningText(happening));
   }
 };
 

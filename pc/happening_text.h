@@ -1,4 +1,4 @@
-// A happening as the event log writes it, without the time stamp:
+// A happening as every host's event log writes it, without the time stamp:
 // "scene-start scene=2", "sync order=3 row=16 channel=5", "player-stop".
 #pragma once
 
@@ -6,8 +6,8 @@
 
 #include "machine/machine.h"
 
-namespace host {
+namespace pc {
 
 std::string HappeningText(const velmora::Happening& happening);
 
-}  // namespace host
+}  // namespace pc

@@ -1,8 +1,8 @@
-#include "host/happening_text.h"
+#include "pc/happening_text.h"
 
 #include <cstdio>
 
-namespace host {
+namespace pc {
 
 std::string HappeningText(const velmora::Happening& h) {
   using Kind = velmora::Happening::Kind;
@@ -20,4 +20,4 @@ std::string HappeningText(const velmora::Happening& h) {
   return text;
 }
 
-}  // namespace host
+}  // namespace pc
