@@ -24,7 +24,10 @@ uint32_t Chain4BlocksWide(uint8_t* const[4], uint32_t, const uint8_t*, uint32_t)
 #else
 // Plane p's byte at address a + j (j a multiple of 4) is source byte j + p, so
 // each plane takes the source itself, moved on by p bytes, through a mask of
-// every fourth byte.
+// every fourth byte. The blend is done in registers and stored whole: where a
+// target has no byte-masked store (AVX2, SSE4, NEON), Highway's BlendedStore
+// stores byte by byte, slower than the four-at-a-time loop. Nothing else
+// writes the planes meanwhile, so reading and rewriting the other bytes is safe.
 uint32_t Chain4BlocksWide(uint8_t* const planes[4], uint32_t offset, const uint8_t* source,
                           uint32_t count) {
   const hn::ScalableTag<uint8_t> d8;
@@ -36,7 +39,9 @@ uint32_t Chain4BlocksWide(uint8_t* const planes[4], uint32_t offset, const uint8
     const uint32_t a = (offset + i) & 0xFFFFu;
     if (a + block > 0x10000u) break;  // the window wraps inside the block
     for (uint32_t p = 0; p < 4; ++p) {
-      hn::BlendedStore(hn::LoadU(d8, source + i + p), everyFourth, d8, planes[p] + a);
+      uint8_t* const at = planes[p] + a;
+      hn::StoreU(hn::IfThenElse(everyFourth, hn::LoadU(d8, source + i + p), hn::LoadU(d8, at)), d8,
+                 at);
     }
     i += block;
   }
