@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "default_show/meshes.h"
+#include "render3d/face_order.h"
 #include "render3d/renderer.h"
 
 namespace velmora {
@@ -65,6 +66,44 @@ void BM_RenderObject_Flat_860Faces(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * 860);
 }
 BENCHMARK(BM_RenderObject_Flat_860Faces);
+
+// The depth keys of the 1,024-face object over 256 turns, as SortFaces builds
+// them before it sorts: read back through the order the sort left.
+std::vector<std::vector<int16_t>> ShowKeys() {
+  Setup s;
+  s.object = tools::EncodeObject(tools::MappedObjectMesh());
+  SetObjectDistance(s.object, 5800);
+  SetObjectShading(s.object, static_cast<int16_t>(ShadingMode::EnvMap));
+  s.params.target = s.frame.data();
+  s.params.envTexture = s.texture.data();
+  std::vector<std::vector<int16_t>> frames;
+  for (int64_t i = 0; i < 256; ++i) {
+    s.params.objectAngles = {Angle(i, 4), Angle(i, 3), Angle(i, 5)};
+    RenderObject(*s.state, s.params, s.object);
+    std::vector<int16_t> keys(1024);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      keys[s.state->FaceOrder[k] / kFaceRecordSize] = s.state->DepthKeys[k];
+    }
+    frames.push_back(std::move(keys));
+  }
+  return frames;
+}
+
+void BM_SortKeys_1024Faces(benchmark::State& bench) {
+  const auto frames = ShowKeys();
+  std::vector<int16_t> keys(1024);
+  std::vector<uint16_t> order(1024);
+  std::size_t f = 0;
+  for (auto _ : bench) {
+    keys = frames[f++ % frames.size()];
+    for (std::size_t k = 0; k < order.size(); ++k)
+      order[k] = static_cast<uint16_t>(kFaceRecordSize * k);
+    SortKeys(keys, order);
+    benchmark::DoNotOptimize(order.data());
+  }
+  bench.SetItemsProcessed(bench.iterations() * 1024);
+}
+BENCHMARK(BM_SortKeys_1024Faces);
 
 }  // namespace
 }  // namespace velmora

@@ -31,12 +31,10 @@ template <Texel (*Rule)(uint8_t u, uint8_t v, uint8_t flowPhase)>
 void DrawPolarFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
                     uint8_t flowPhase) {
   WaitRetraceEnd(machine);
-  ScreenRun screen(machine);
-  for (uint32_t i = 0; i < kFramePixels; ++i) {
+  PutScreenBytes(machine, kFramePixels, [&](uint32_t i) {
     const Texel t = Rule(PolarAngle(polarMap, i), PolarRadius(polarMap, i), flowPhase);
-    screen.Put(i, texels[uint32_t{t.row} << 8 | t.column]);
-  }
-  screen.Flush();
+    return texels[uint32_t{t.row} << 8 | t.column];
+  });
 }
 
 // Takes the event that ends a phase: true (and the flag cleared) when it came.

@@ -37,15 +37,24 @@ WhirlState programWhirl;
 void DrawWhirlFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
                     WhirlState& state, bool reveal) {
   WaitRetraceEnd(machine);
-  ScreenRun screen(machine);
-  for (uint32_t i = 0; i < kFramePixels; ++i) {
-    const uint8_t u = PolarAngle(polarMap, i);
-    const uint8_t row = WhirlRow(u, PolarRadius(polarMap, i));
-    if (reveal && row > state.RevealLimit) continue;
-    const uint8_t column = WhirlColumn(u, state.SpinPhase);
-    screen.Put(i, texels[uint32_t{row} << 8 | column]);
+  const uint8_t spin = state.SpinPhase;
+  if (reveal) {
+    // Rows past the limit keep what the screen holds.
+    ScreenRun screen(machine);
+    for (uint32_t i = 0; i < kFramePixels; ++i) {
+      const uint8_t u = PolarAngle(polarMap, i);
+      const uint8_t row = WhirlRow(u, PolarRadius(polarMap, i));
+      if (row > state.RevealLimit) continue;
+      screen.Put(i, texels[uint32_t{row} << 8 | WhirlColumn(u, spin)]);
+    }
+    screen.Flush();
+  } else {
+    PutScreenBytes(machine, kFramePixels, [&](uint32_t i) {
+      const uint8_t u = PolarAngle(polarMap, i);
+      const uint8_t row = WhirlRow(u, PolarRadius(polarMap, i));
+      return texels[uint32_t{row} << 8 | WhirlColumn(u, spin)];
+    });
   }
-  screen.Flush();
   ++state.SpinPhase;
 }
 
