@@ -141,17 +141,41 @@ void RunClosing(SceneContext& context, const ReliefMaps& maps, ReliefState& stat
   context.player.SyncFlag = 0;
 }
 
-// Row y's colours of columns 1 to 318 into colours[1..318].
+// A light farther than this from a pixel leaves it dark whatever its slope
+// (slopes reach 255, light reaches 127), so the light is held this close to
+// the relief: every difference then fits 16 bits, and the row's arithmetic
+// runs in 16-bit lanes, which the compiler packs eight or more to a vector.
+constexpr int32_t kLightReach = 512;
+
+int16_t HeldNear(int16_t light, int32_t size) {
+  return static_cast<int16_t>(std::clamp(int32_t{light}, -kLightReach, size + kLightReach));
+}
+
+// ReliefColour's falloff in 16 bits: 127 less the distance of the slope from
+// the light's distance, not below 0.
+inline int16_t Falloff16(int16_t slope, int16_t distance) {
+  const auto off = static_cast<int16_t>(slope - distance);
+  const auto magnitude = std::max(off, static_cast<int16_t>(-off));
+  return std::max(static_cast<int16_t>(127 - magnitude), int16_t{0});
+}
+
+// Row y's colours of columns 1 to 318 into colours[1..318], as ReliefColour
+// gives them.
 void LightRow(const uint8_t* heightField, uint32_t y, int16_t lightX, int16_t lightY,
               uint8_t* colours) {
   const uint8_t* above = heightField + kReliefWidth * (y - 1);
   const uint8_t* row = above + kReliefWidth;
   const uint8_t* below = row + kReliefWidth;
+  const int16_t heldX = HeldNear(lightX, static_cast<int32_t>(kReliefWidth));
+  const auto distanceY = static_cast<int16_t>(
+      static_cast<int32_t>(y) - HeldNear(lightY, static_cast<int32_t>(kReliefHeight)));
   for (uint32_t x = 1; x <= kReliefWidth - 2; ++x) {
-    const int32_t gx = int32_t{row[x + 1]} - int32_t{row[x - 1]};
-    const int32_t gy = int32_t{below[x]} - int32_t{above[x]};
-    colours[x] =
-        ReliefColour(static_cast<int32_t>(x), static_cast<int32_t>(y), gx, gy, lightX, lightY);
+    const auto gx = static_cast<int16_t>(row[x + 1] - row[x - 1]);
+    const auto gy = static_cast<int16_t>(below[x] - above[x]);
+    const auto ix =
+        static_cast<uint16_t>(Falloff16(gx, static_cast<int16_t>(static_cast<int16_t>(x) - heldX)));
+    const auto iy = static_cast<uint16_t>(Falloff16(gy, distanceY));
+    colours[x] = static_cast<uint8_t>(static_cast<uint16_t>(ix * iy) >> 6);
   }
 }
 

@@ -141,7 +141,22 @@ INSTANTIATE_TEST_SUITE_P(
                   [](int x, int y) {
                     return testing::Scramble(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 9);
                   },
-                  120, 90, -1, -1}),
+                  120, 90, -1, -1},
+        // Lights far off the relief: the row's 16-bit arithmetic must give
+        // ReliefColour's darkness, and its light just at the edge of reach.
+        FieldCase{"rough_light_at_the_int16_ends",
+                  [](int x, int y) {
+                    return testing::Scramble(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 4);
+                  },
+                  -32768, 32767, -1, -1},
+        FieldCase{"rough_light_far_right_and_above",
+                  [](int x, int y) {
+                    return testing::Scramble(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 5);
+                  },
+                  32767, -32768, -1, -1},
+        FieldCase{"steep_light_just_off_the_left_edge",
+                  [](int x, int) { return static_cast<uint8_t>(x < 160 ? 0 : 255); }, -100, 100, -1,
+                  -1}),
     [](const auto& test) { return std::string(test.param.what); });
 
 // --- the heights -------------------------------------------------------------
