@@ -29,18 +29,28 @@ uint32_t RefractionSource(uint32_t k, int32_t d) {
   return static_cast<uint32_t>(p);
 }
 
-// A row at a time: the displacements first (vector arithmetic), then the
-// look-ups, with the clamping rule only for sources outside the frame.
+// A row at a time: every pixel's source first (vector arithmetic, noting
+// whether any falls outside the frame), the clamping rule only for a row
+// where one does, then the look-ups alone.
 void Refract(HeightGrid h, const uint8_t* renderTarget, uint8_t* output) {
-  std::array<int32_t, kWaterWidth> offsets{};
+  std::array<uint32_t, kWaterWidth> sources{};
   for (uint32_t k0 = 0; k0 < kRefractedPixels; k0 += kWaterWidth) {
-    for (uint32_t x = 0; x < kWaterWidth; ++x) offsets[x] = RefractionOffset(h, k0 + x);
+    uint32_t outside = 0;
     for (uint32_t x = 0; x < kWaterWidth; ++x) {
-      const uint32_t k = k0 + x;
-      const uint32_t p =
-          k + static_cast<uint32_t>(offsets[x]);  // wraps below 0 to far above the frame
-      output[k] = renderTarget[p < kRenderTargetPixels ? p : RefractionSource(k, offsets[x])];
+      // Wraps below 0 to far above the frame.
+      const uint32_t p = k0 + x + static_cast<uint32_t>(RefractionOffset(h, k0 + x));
+      sources[x] = p;
+      outside |= p >= kRenderTargetPixels ? 1u : 0u;
     }
+    if (outside != 0) {
+      for (uint32_t x = 0; x < kWaterWidth; ++x) {
+        const uint32_t k = k0 + x;
+        if (sources[x] >= kRenderTargetPixels) {
+          sources[x] = RefractionSource(k, static_cast<int32_t>(sources[x] - k));
+        }
+      }
+    }
+    for (uint32_t x = 0; x < kWaterWidth; ++x) output[k0 + x] = renderTarget[sources[x]];
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace velmora {
@@ -81,6 +82,27 @@ TEST(WaterRefraction, RipplesAtTheTopAndBottomShowTheEdgeRows) {
   EXPECT_EQ(output[At(30, 197)], target[At(30, 199)]);
   EXPECT_EQ(output[At(200, 100)], target[At(200, 100)]);  // still water shows itself
   EXPECT_EQ(output[At(30, 198)], 0xEE);                   // rows 198, 199 are not written
+}
+
+// Every pixel of a rough surface, steep enough that many sources fall off
+// the top and bottom, reads what its offset and the clamping rule name.
+TEST(WaterRefraction, EveryPixelReadsItsOwnSource) {
+  for (const int spread : {64, 1024, 65536}) {
+    Heights h;
+    std::mt19937 random(static_cast<uint32_t>(spread));
+    for (uint32_t k = 0; k < kWaterGridBytes / 2; ++k) {
+      h.grid.Put(k, static_cast<int16_t>(
+                        static_cast<int>(random() % static_cast<uint32_t>(spread)) - spread / 2));
+    }
+    std::vector<uint8_t> target(kRenderTargetPixels);
+    for (uint8_t& b : target) b = static_cast<uint8_t>(random());
+    std::vector<uint8_t> output(64'000, 0xEE);
+    Refract(h.grid, target.data(), output.data());
+    for (uint32_t k = 0; k < kRefractedPixels; ++k) {
+      ASSERT_EQ(output[k], target[RefractionSource(k, RefractionOffset(h.grid, k))])
+          << "spread " << spread << ", pixel " << k;
+    }
+  }
 }
 
 }  // namespace
