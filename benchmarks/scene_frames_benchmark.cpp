@@ -84,8 +84,8 @@ void BM_WhirlFrame(benchmark::State& bench, bool reveal) {
   Mode13 pc;
   WhirlState state;
   state.RevealLimit = 100;
-  for (auto _ : bench)
-    DrawWhirlFrame(pc.machine, b.texels.data(), b.polarMap.data(), state, reveal);
+  const TexelPlaces places = WhirlPlaces(b.polarMap.data());
+  for (auto _ : bench) DrawWhirlFrame(pc.machine, b.texels.data(), places, state, reveal);
 }
 void BM_WhirlFrame(benchmark::State& bench) { BM_WhirlFrame(bench, false); }
 void BM_WhirlRevealFrame(benchmark::State& bench) { BM_WhirlFrame(bench, true); }
@@ -97,7 +97,8 @@ void BM_SwirlFrame(benchmark::State& bench) {
   b.texels = tools::PaintSwirlPicture(1).pixels;
   Mode13 pc;
   FlowState state;
-  for (auto _ : bench) DrawSwirlFrame(pc.machine, b.texels.data(), b.polarMap.data(), state);
+  const TexelPlaces places = SwirlPlaces(b.polarMap.data());
+  for (auto _ : bench) DrawSwirlFrame(pc.machine, b.texels.data(), places, state);
 }
 BENCHMARK(BM_SwirlFrame);
 
@@ -106,7 +107,8 @@ void BM_TunnelFrame(benchmark::State& bench) {
   b.texels = tools::PaintTunnelPicture().pixels;
   Mode13 pc;
   FlowState state;
-  for (auto _ : bench) DrawTunnelFrame(pc.machine, b.texels.data(), b.polarMap.data(), state);
+  const TexelPlaces places = TunnelPlaces(b.polarMap.data());
+  for (auto _ : bench) DrawTunnelFrame(pc.machine, b.texels.data(), places, state);
 }
 BENCHMARK(BM_TunnelFrame);
 

@@ -2,7 +2,6 @@
 
 #include "scenes/asset_load.h"
 #include "scenes/polar_map_reader.h"
-#include "scenes/screen_bytes.h"
 #include "services/machine_services.h"
 #include "services/pictures.h"
 
@@ -26,15 +25,20 @@ constexpr uint32_t kPolarMapBufferBytes = 128'999;
 // The phase lives as long as the program.
 FlowState programFlows;
 
-// The rule is a template argument so that it is inlined into the pixel loop.
 template <Texel (*Rule)(uint8_t u, uint8_t v, uint8_t flowPhase)>
-void DrawPolarFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
-                    uint8_t flowPhase) {
-  WaitRetraceEnd(machine);
-  PutScreenBytes(machine, kFramePixels, [&](uint32_t i) {
-    const Texel t = Rule(PolarAngle(polarMap, i), PolarRadius(polarMap, i), flowPhase);
-    return texels[uint32_t{t.row} << 8 | t.column];
+TexelPlaces RulePlaces(const uint8_t* polarMap) {
+  return MakeTexelPlaces(polarMap, [](uint8_t u, uint8_t v) {
+    const Texel t = Rule(u, v, 0);
+    return TexelPlace(t.row, t.column);
   });
+}
+
+template <Texel (*Rule)(uint8_t u, uint8_t v, uint8_t flowPhase)>
+TexelMove RuleMove(uint8_t flowPhase) {
+  const Texel moved = Rule(0, 0, flowPhase);
+  const Texel still = Rule(0, 0, 0);
+  return {static_cast<uint8_t>(moved.row - still.row),
+          static_cast<uint8_t>(moved.column - still.column)};
 }
 
 // Takes the event that ends a phase: true (and the flag cleared) when it came.
@@ -65,14 +69,16 @@ void LoadPhasePalette(SceneContext& context, const FlowBuffers& buffers) {
 }
 
 void RunSwirlPhase(SceneContext& context, const FlowBuffers& buffers, FlowState& state) {
+  const TexelPlaces places = SwirlPlaces(buffers.polarMap);
   do {
-    DrawSwirlFrame(context.machine, buffers.picture + kRixPixelsStart, buffers.polarMap, state);
+    DrawSwirlFrame(context.machine, buffers.picture + kRixPixelsStart, places, state);
   } while (!TakeSyncEvent(context.player));
 }
 
 void RunTunnelPhase(SceneContext& context, const FlowBuffers& buffers, FlowState& state) {
+  const TexelPlaces places = TunnelPlaces(buffers.polarMap);
   do {
-    DrawTunnelFrame(context.machine, buffers.picture + kRixPixelsStart, buffers.polarMap, state);
+    DrawTunnelFrame(context.machine, buffers.picture + kRixPixelsStart, places, state);
   } while (!TakeSyncEvent(context.player));
 }
 
@@ -83,15 +89,22 @@ void RunStillPhase(SceneContext& context, const FlowBuffers& buffers) {
 
 }  // namespace
 
-void DrawSwirlFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
+TexelPlaces SwirlPlaces(const uint8_t* polarMap) { return RulePlaces<SwirlTexel>(polarMap); }
+TexelPlaces TunnelPlaces(const uint8_t* polarMap) { return RulePlaces<TunnelTexel>(polarMap); }
+TexelMove SwirlMove(uint8_t flowPhase) { return RuleMove<SwirlTexel>(flowPhase); }
+TexelMove TunnelMove(uint8_t flowPhase) { return RuleMove<TunnelTexel>(flowPhase); }
+
+void DrawSwirlFrame(Machine& machine, const uint8_t* texels, const TexelPlaces& swirlPlaces,
                     FlowState& state) {
-  DrawPolarFrame<SwirlTexel>(machine, texels, polarMap, state.FlowPhase);
+  WaitRetraceEnd(machine);
+  DrawMovedTexels(machine, texels, swirlPlaces, SwirlMove(state.FlowPhase));
   --state.FlowPhase;
 }
 
-void DrawTunnelFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
+void DrawTunnelFrame(Machine& machine, const uint8_t* texels, const TexelPlaces& tunnelPlaces,
                      FlowState& state) {
-  DrawPolarFrame<TunnelTexel>(machine, texels, polarMap, state.FlowPhase);
+  WaitRetraceEnd(machine);
+  DrawMovedTexels(machine, texels, tunnelPlaces, TunnelMove(state.FlowPhase));
   ++state.FlowPhase;
 }
 

@@ -8,6 +8,7 @@
 
 #include "machine/machine.h"
 #include "scenes/scene_context.h"
+#include "scenes/texel_places.h"
 
 namespace velmora {
 
@@ -40,10 +41,18 @@ inline Texel TunnelTexel(uint8_t u, uint8_t v, uint8_t flowPhase) {
   return {static_cast<uint8_t>(u + flowPhase), static_cast<uint8_t>(v - flowPhase)};
 }
 
-// One frame each after the end of a retrace, every pixel drawn.
-void DrawSwirlFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
+// Each rule's texels at phase 0, and how a phase moves them all: the rules
+// add the phase to rows and columns alike wherever the pixel lies.
+TexelPlaces SwirlPlaces(const uint8_t* polarMap);
+TexelPlaces TunnelPlaces(const uint8_t* polarMap);
+TexelMove SwirlMove(uint8_t flowPhase);
+TexelMove TunnelMove(uint8_t flowPhase);
+
+// One frame each after the end of a retrace, every pixel drawn; the places
+// are the rule's own (SwirlPlaces, TunnelPlaces).
+void DrawSwirlFrame(Machine& machine, const uint8_t* texels, const TexelPlaces& swirlPlaces,
                     FlowState& state);
-void DrawTunnelFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
+void DrawTunnelFrame(Machine& machine, const uint8_t* texels, const TexelPlaces& tunnelPlaces,
                      FlowState& state);
 
 // The whole scene on the given phase; returns after five SyncFlag events.

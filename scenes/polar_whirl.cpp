@@ -34,26 +34,26 @@ WhirlState programWhirl;
 
 }  // namespace
 
-void DrawWhirlFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
+TexelPlaces WhirlPlaces(const uint8_t* polarMap) {
+  return MakeTexelPlaces(polarMap,
+                         [](uint8_t u, uint8_t v) { return TexelPlace(WhirlRow(u, v), u); });
+}
+
+void DrawWhirlFrame(Machine& machine, const uint8_t* texels, const TexelPlaces& whirlPlaces,
                     WhirlState& state, bool reveal) {
   WaitRetraceEnd(machine);
-  const uint8_t spin = state.SpinPhase;
+  const TexelMove move{0, state.SpinPhase};
   if (reveal) {
     // Rows past the limit keep what the screen holds.
     ScreenRun screen(machine);
     for (uint32_t i = 0; i < kFramePixels; ++i) {
-      const uint8_t u = PolarAngle(polarMap, i);
-      const uint8_t row = WhirlRow(u, PolarRadius(polarMap, i));
-      if (row > state.RevealLimit) continue;
-      screen.Put(i, texels[uint32_t{row} << 8 | WhirlColumn(u, spin)]);
+      const uint16_t place = whirlPlaces[i];
+      if ((place >> 8) > state.RevealLimit) continue;
+      screen.Put(i, texels[MovedTexel(place, move)]);
     }
     screen.Flush();
   } else {
-    PutScreenBytes(machine, kFramePixels, [&](uint32_t i) {
-      const uint8_t u = PolarAngle(polarMap, i);
-      const uint8_t row = WhirlRow(u, PolarRadius(polarMap, i));
-      return texels[uint32_t{row} << 8 | WhirlColumn(u, spin)];
-    });
+    DrawMovedTexels(machine, texels, whirlPlaces, move);
   }
   ++state.SpinPhase;
 }
@@ -70,10 +70,11 @@ void RunPolarWhirl(SceneContext& context, WhirlState& state) {
   SetPalette(machine, picture + kRixHeaderBytes);
 
   const uint8_t* texels = picture + kRixPixelsStart;
+  const TexelPlaces places = WhirlPlaces(polarMap);
   for (;;) {
     const bool reveal = state.RevealLimit != kRevealFrames;
     if (reveal) ++state.RevealLimit;
-    DrawWhirlFrame(machine, texels, polarMap, state, reveal);
+    DrawWhirlFrame(machine, texels, places, state, reveal);
     if (context.player.SyncFlag == 1) {
       context.player.SyncFlag = 0;
       return;

@@ -7,6 +7,7 @@
 
 #include "machine/machine.h"
 #include "scenes/scene_context.h"
+#include "scenes/texel_places.h"
 
 namespace velmora {
 
@@ -27,9 +28,12 @@ inline uint8_t WhirlColumn(uint8_t u, uint8_t spinPhase) {
   return static_cast<uint8_t>(u + spinPhase);
 }
 
+// Each pixel's row and its column at SpinPhase 0; the spin moves columns only.
+TexelPlaces WhirlPlaces(const uint8_t* polarMap);
+
 // One frame after the end of a retrace: in a reveal frame only pixels whose
 // row is at most RevealLimit are drawn. Advances SpinPhase.
-void DrawWhirlFrame(Machine& machine, const uint8_t* texels, const uint8_t* polarMap,
+void DrawWhirlFrame(Machine& machine, const uint8_t* texels, const TexelPlaces& whirlPlaces,
                     WhirlState& state, bool reveal);
 
 // The whole scene on the given counters; returns after one SyncFlag event.

@@ -2,7 +2,6 @@
 // (chain-4 in mode 13h, the map mask in the unchained mode).
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -12,20 +11,6 @@ namespace velmora {
 
 inline void PutScreenByte(Machine& machine, uint32_t offset, uint8_t value) {
   machine.ScreenWrite(offset, &value, 1);
-}
-
-// Every byte of the first `count` offsets, pixelAt(offset) each, handed to
-// the screen a block at a time: the same screen memory as putting them one by
-// one. The block is a local the compiler sees whole, so the pixel loop keeps
-// its counters in registers.
-template <typename PixelAt>
-void PutScreenBytes(Machine& machine, uint32_t count, PixelAt pixelAt) {
-  std::array<uint8_t, 4096> block;
-  for (uint32_t start = 0; start < count; start += static_cast<uint32_t>(block.size())) {
-    const uint32_t n = std::min(static_cast<uint32_t>(block.size()), count - start);
-    for (uint32_t k = 0; k < n; ++k) block[k] = pixelAt(start + k);
-    machine.ScreenWrite(start, block.data(), n);
-  }
 }
 
 // Bytes put one at a time at offsets that mostly follow each other, handed to

@@ -55,6 +55,33 @@ INSTANTIATE_TEST_SUITE_P(
                       TexelCase{"tunnel_turns_and_moves_out", TunnelTexel, 10, 5, 250, 4, 11}),
     [](const auto& test) { return std::string(test.param.what); });
 
+// A frame draws each pixel from its place at phase 0 moved by the phase's one
+// move: that holds only if the rule moves every texel alike, which this
+// checks for every angle, radius and phase.
+TEST(PolarFlows, EachRuleMovesEveryTexelAlike) {
+  struct RuleCase {
+    const char* name;
+    Texel (*rule)(uint8_t, uint8_t, uint8_t);
+    TexelMove (*move)(uint8_t);
+  };
+  const RuleCase rules[] = {{"swirl", SwirlTexel, SwirlMove}, {"tunnel", TunnelTexel, TunnelMove}};
+  for (const RuleCase& r : rules) {
+    for (int phase = 0; phase < 256; ++phase) {
+      const TexelMove move = r.move(static_cast<uint8_t>(phase));
+      for (int u = 0; u < 256; ++u) {
+        for (int v = 0; v < 256; ++v) {
+          const Texel still = r.rule(static_cast<uint8_t>(u), static_cast<uint8_t>(v), 0);
+          const Texel moved =
+              r.rule(static_cast<uint8_t>(u), static_cast<uint8_t>(v), static_cast<uint8_t>(phase));
+          ASSERT_EQ(MovedTexel(TexelPlace(still.row, still.column), move),
+                    uint32_t{moved.row} << 8 | moved.column)
+              << r.name << " u=" << u << " v=" << v << " phase=" << phase;
+        }
+      }
+    }
+  }
+}
+
 struct SwirlScreen {
   pc::Pc machine{pc::PcConfig{}};
   std::vector<uint8_t> map = RulePolarMap();
@@ -68,7 +95,7 @@ struct SwirlScreen {
 TEST(PolarFlows, FirstSwirlFrameShowsTexel4_128AtTheCentre) {
   SwirlScreen s;
   FlowState state;
-  DrawSwirlFrame(s.machine, s.texels.data(), s.map.data(), state);
+  DrawSwirlFrame(s.machine, s.texels.data(), SwirlPlaces(s.map.data()), state);
   EXPECT_EQ(state.FlowPhase, 255);
   std::vector<uint8_t> screen(64000);
   s.machine.ScreenRead(0, screen.data(), 64000);
@@ -84,7 +111,7 @@ TEST(PolarFlows, FirstSwirlFrameShowsTexel4_128AtTheCentre) {
 TEST(PolarFlows, TunnelFrameDrawsEveryPixelAndStepsThePhaseUp) {
   SwirlScreen s;
   FlowState state{255};
-  DrawTunnelFrame(s.machine, s.texels.data(), s.map.data(), state);
+  DrawTunnelFrame(s.machine, s.texels.data(), TunnelPlaces(s.map.data()), state);
   EXPECT_EQ(state.FlowPhase, 0);
   std::vector<uint8_t> screen(64000);
   s.machine.ScreenRead(0, screen.data(), 64000);

@@ -65,7 +65,7 @@ TEST_P(RevealFrameTest, DrawsExactlyThePixelsWhoseRowIsAtMostTheLimit) {
   for (uint32_t i = 0; i < before.size(); ++i) before[i] = static_cast<uint8_t>(i * 31 + 7);
   f.machine.ScreenWrite(0, before.data(), 64000);
   WhirlState state{GetParam(), 77};
-  DrawWhirlFrame(f.machine, f.texels.data(), f.map.data(), state, /*reveal=*/true);
+  DrawWhirlFrame(f.machine, f.texels.data(), WhirlPlaces(f.map.data()), state, /*reveal=*/true);
   const std::vector<uint8_t> screen = f.Screen();
   for (uint32_t i = 0; i < 64000; ++i) {
     const uint8_t u = f.map[2 * i];
@@ -86,7 +86,7 @@ TEST(PolarWhirl, StarGrowsFromTheCentreAndIsCompleteAtFrame199) {
   std::vector<uint32_t> drawn;  // pixels shown after each reveal frame
   for (int frame = 1; frame <= 200; ++frame) {
     ++state.RevealLimit;
-    DrawWhirlFrame(f.machine, f.texels.data(), f.map.data(), state, true);
+    DrawWhirlFrame(f.machine, f.texels.data(), WhirlPlaces(f.map.data()), state, true);
     const std::vector<uint8_t> screen = f.Screen();
     drawn.push_back(static_cast<uint32_t>(
         std::count_if(screen.begin(), screen.end(), [](uint8_t v) { return v != 0; })));
@@ -103,7 +103,7 @@ TEST(PolarWhirl, StarGrowsFromTheCentreAndIsCompleteAtFrame199) {
 TEST(PolarWhirl, FullFrameDrawsEveryPixelAndTurnsOneStep) {
   ScreenFixture f;
   WhirlState state{200, 255};
-  DrawWhirlFrame(f.machine, f.texels.data(), f.map.data(), state, false);
+  DrawWhirlFrame(f.machine, f.texels.data(), WhirlPlaces(f.map.data()), state, false);
   EXPECT_EQ(state.SpinPhase, 0);  // wraps
   const std::vector<uint8_t> screen = f.Screen();
   for (uint32_t i = 0; i < 64000; ++i) {
