@@ -215,10 +215,16 @@ void PlaceLight(ReliefState& state) {
 }
 
 void CombineHeights(const ReliefMaps& maps, uint8_t riseA, uint8_t riseB) {
+  // The maps' addresses held apart: a byte store may alias the struct, and
+  // would make every iteration fetch them again instead of a vector's worth.
+  const uint8_t* const base = maps.BaseMap;
+  const uint8_t* const riseMapA = maps.RiseMapA;
+  const uint8_t* const riseMapB = maps.RiseMapB;
+  uint8_t* const field = maps.HeightField;
   for (uint32_t k = 0; k < kMapBytes; ++k) {
-    const auto a = static_cast<uint8_t>(maps.RiseMapA[k] + riseA);
-    const auto b = static_cast<uint8_t>(maps.RiseMapB[k] + riseB);
-    maps.HeightField[k] = std::max({maps.BaseMap[k], a, b});
+    const auto a = static_cast<uint8_t>(riseMapA[k] + riseA);
+    const auto b = static_cast<uint8_t>(riseMapB[k] + riseB);
+    field[k] = std::max({base[k], a, b});
   }
 }
 
