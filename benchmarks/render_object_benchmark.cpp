@@ -28,15 +28,20 @@ struct Setup {
   RenderParams params;
 };
 
-int16_t Angle(int64_t i, int rate) { return static_cast<int16_t>((i * rate) & 1023); }
-
-void BM_RenderObject_EnvMap_1024Faces(benchmark::State& bench) {
-  Setup s;
+// The 1,024-face object environment-mapped, as its scene draws it.
+void SetUpEnvMapObject(Setup& s) {
   s.object = tools::EncodeObject(tools::MappedObjectMesh());
   SetObjectDistance(s.object, 5800);
   SetObjectShading(s.object, static_cast<int16_t>(ShadingMode::EnvMap));
   s.params.target = s.frame.data();
   s.params.envTexture = s.texture.data();
+}
+
+int16_t Angle(int64_t i, int rate) { return static_cast<int16_t>((i * rate) & 1023); }
+
+void BM_RenderObject_EnvMap_1024Faces(benchmark::State& bench) {
+  Setup s;
+  SetUpEnvMapObject(s);
   int64_t i = 0;
   for (auto _ : bench) {
     s.params.objectAngles = {Angle(i, 4), Angle(i, 3), Angle(i, 5)};
@@ -71,11 +76,7 @@ BENCHMARK(BM_RenderObject_Flat_860Faces);
 // them before it sorts: read back through the order the sort left.
 std::vector<std::vector<int16_t>> ShowKeys() {
   Setup s;
-  s.object = tools::EncodeObject(tools::MappedObjectMesh());
-  SetObjectDistance(s.object, 5800);
-  SetObjectShading(s.object, static_cast<int16_t>(ShadingMode::EnvMap));
-  s.params.target = s.frame.data();
-  s.params.envTexture = s.texture.data();
+  SetUpEnvMapObject(s);
   std::vector<std::vector<int16_t>> frames;
   for (int64_t i = 0; i < 256; ++i) {
     s.params.objectAngles = {Angle(i, 4), Angle(i, 3), Angle(i, 5)};
