@@ -22,11 +22,9 @@ struct WhirlState {
   uint8_t SpinPhase = 0;    // one step per frame, a turn every 256 frames
 };
 
-// The picture row a pixel of angle u and radius v shows.
+// The picture row a pixel of angle u and radius v shows; its column is
+// u + SpinPhase (the spin is the frame's move of WhirlPlaces).
 inline uint8_t WhirlRow(uint8_t u, uint8_t v) { return static_cast<uint8_t>(PetalWave[u] + v); }
-inline uint8_t WhirlColumn(uint8_t u, uint8_t spinPhase) {
-  return static_cast<uint8_t>(u + spinPhase);
-}
 
 // Each pixel's row and its column at SpinPhase 0; the spin moves columns only.
 TexelPlaces WhirlPlaces(const uint8_t* polarMap);

@@ -6,8 +6,6 @@
 // host's own working data, outside the demo's memory.
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -48,21 +46,8 @@ inline uint32_t MovedTexel(uint16_t place, TexelMove move) {
   return ((place & 0x7F7Fu) + (by & 0x7F7Fu)) ^ ((place ^ by) & 0x8080u);
 }
 
-// Every pixel of the frame from its moved texel, a block at a time: first
-// every offset of the block (the compiler makes that vector arithmetic), then
-// the look-ups alone.
-inline void DrawMovedTexels(Machine& machine, const uint8_t* texels, const TexelPlaces& places,
-                            TexelMove move) {
-  constexpr uint32_t kBlock = 4096;
-  std::array<uint16_t, kBlock> offsets;
-  std::array<uint8_t, kBlock> block;
-  for (uint32_t start = 0; start < kFramePixels; start += kBlock) {
-    const uint32_t n = std::min(kBlock, static_cast<uint32_t>(kFramePixels) - start);
-    const uint16_t* at = places.data() + start;
-    for (uint32_t k = 0; k < n; ++k) offsets[k] = static_cast<uint16_t>(MovedTexel(at[k], move));
-    for (uint32_t k = 0; k < n; ++k) block[k] = texels[offsets[k]];
-    machine.ScreenWrite(start, block.data(), n);
-  }
-}
+// Every pixel of the frame from its moved texel, one window write a block.
+void DrawMovedTexels(Machine& machine, const uint8_t* texels, const TexelPlaces& places,
+                     TexelMove move);
 
 }  // namespace velmora
