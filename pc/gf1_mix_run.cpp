@@ -257,18 +257,15 @@ void MixRunWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
     position += kPass * run.step;
   }
   if (done == frames) return;
-  // The last, partial pass on copies of its sums, keeping only its own frames.
+  // The last, partial pass into zeroed sums of its own, of which only its own
+  // frames are added.
   const uint32_t rest = frames - done;
   alignas(64) int32_t left[kPass] = {};
   alignas(64) int32_t right[kPass] = {};
-  for (uint32_t i = 0; i < rest; ++i) {
-    left[i] = sums.left[done + i];
-    right[i] = sums.right[done + i];
-  }
   MixPass(c, run, position, p, left, right);
   for (uint32_t i = 0; i < rest; ++i) {
-    sums.left[done + i] = left[i];
-    sums.right[done + i] = right[i];
+    sums.left[done + i] += left[i];
+    sums.right[done + i] += right[i];
   }
 }
 
@@ -295,11 +292,15 @@ HWY_AFTER_NAMESPACE();
 #endif  // VELMORA_SIMD
 
 #if !VELMORA_SIMD || HWY_ONCE
+#if VELMORA_SIMD
+#include "pc/simd_dispatch.h"
+#endif
+
 namespace pc {
 
 #if VELMORA_SIMD
-HWY_EXPORT(MixRunWide);
-HWY_EXPORT(ClipSumsWide);
+VELMORA_EXPORT(MixRunWide);
+VELMORA_EXPORT(ClipSumsWide);
 #endif
 
 bool Gf1WideMixAvailable() { return SimdWide(); }
@@ -307,7 +308,7 @@ bool Gf1WideMixAvailable() { return SimdWide(); }
 void Gf1MixRunFramesWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
 #if VELMORA_SIMD
   if (SimdWide()) {
-    HWY_DYNAMIC_DISPATCH(MixRunWide)(run, sums, frames);
+    VELMORA_DISPATCH(MixRunWide)(run, sums, frames);
     return;
   }
 #endif
@@ -317,7 +318,7 @@ void Gf1MixRunFramesWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
 void Gf1ClipSums(const int32_t* left, const int32_t* right, int16_t* stereo, uint32_t frames) {
 #if VELMORA_SIMD
   if (SimdWide()) {
-    HWY_DYNAMIC_DISPATCH(ClipSumsWide)(left, right, stereo, frames);
+    VELMORA_DISPATCH(ClipSumsWide)(left, right, stereo, frames);
     return;
   }
 #endif

@@ -55,11 +55,15 @@ HWY_AFTER_NAMESPACE();
 #endif  // VELMORA_SIMD
 
 #if !VELMORA_SIMD || HWY_ONCE
+#if VELMORA_SIMD
+#include "pc/simd_dispatch.h"
+#endif
+
 namespace pc {
 namespace {
 
 #if VELMORA_SIMD
-HWY_EXPORT(ApplyStageWide);
+VELMORA_EXPORT(ApplyStageWide);
 
 // Factors up to 2^20 each (a gain of +24 dB is below 2^20): the sums, at most
 // 32 voices of 2^15, then give products and results the wide form holds exactly
@@ -86,7 +90,7 @@ void Gf1ApplyStage(const Gf1OutputStage& stage, int32_t* left, int32_t* right, u
   uint32_t i = 0;
 #if VELMORA_SIMD
   if (SimdWide() && WideFormExact(stage)) {
-    i = HWY_DYNAMIC_DISPATCH(ApplyStageWide)(stage.same, stage.other, left, right, frames);
+    i = VELMORA_DISPATCH(ApplyStageWide)(stage.same, stage.other, left, right, frames);
   }
 #endif
   for (; i < frames; ++i) {

@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "pc/simd_detect.h"
+
 #if VELMORA_SIMD
 // The targets chosen before Highway's headers.
 // clang-format off
 #include "pc/simd_highway.h"
 #include <hwy/targets.h>
+#include "pc/simd_dispatch.h"
 // clang-format on
 #endif
 
@@ -18,6 +21,9 @@ struct SimdState {
   bool applied = false;  // the environment read, or a cap set
   SimdCap cap = SimdCap::kBest;
   bool wide = false;
+#if VELMORA_SIMD
+  hwy::ChosenTarget chosen;  // the wide loops' table index (simd_dispatch.h)
+#endif
 };
 
 SimdState& State() {
@@ -40,9 +46,14 @@ int64_t TargetsAbove(SimdCap cap) {
 #endif
 }
 
-// The best target the dispatch would take: Highway numbers better targets lower.
+// The targets the dispatch may take under the cap.
+int64_t AllowedTargets(SimdCap cap) {
+  return DetectSimdTargets() & HWY_TARGETS & ~TargetsAbove(cap);
+}
+
+// The best target the dispatch takes: Highway numbers better targets lower.
 int64_t BestTarget() {
-  const int64_t targets = hwy::SupportedTargets() & HWY_TARGETS;
+  const int64_t targets = AllowedTargets(State().cap);
   return targets & -targets;
 }
 
@@ -54,7 +65,7 @@ void Apply(SimdCap cap) {
   state.applied = true;
   state.cap = cap;
 #if VELMORA_SIMD
-  hwy::DisableTargets(TargetsAbove(cap));
+  state.chosen.Update(AllowedTargets(cap));
   state.wide = cap != SimdCap::kScalar && WideTarget(BestTarget());
 #else
   state.wide = false;
@@ -96,6 +107,13 @@ std::string ApplySimdCapFromEnvironment() {
 }
 
 void SetSimdCap(SimdCap cap) { Apply(cap); }
+
+#if VELMORA_SIMD
+const hwy::ChosenTarget& SimdChosenTarget() {
+  if (!State().applied) ApplySimdCapFromEnvironment();
+  return State().chosen;
+}
+#endif
 
 SimdCap CurrentSimdCap() {
   if (!State().applied) ApplySimdCapFromEnvironment();

@@ -55,16 +55,20 @@ HWY_AFTER_NAMESPACE();
 #endif  // VELMORA_SIMD
 
 #if !VELMORA_SIMD || HWY_ONCE
+#if VELMORA_SIMD
+#include "pc/simd_dispatch.h"
+#endif
+
 namespace pc {
 
 #if VELMORA_SIMD
-HWY_EXPORT(Chain4BlocksWide);
+VELMORA_EXPORT(Chain4BlocksWide);
 #endif
 
 uint32_t VgaChain4Blocks(uint8_t* const planes[4], uint32_t offset, const uint8_t* source,
                          uint32_t count) {
 #if VELMORA_SIMD
-  if (SimdWide()) return HWY_DYNAMIC_DISPATCH(Chain4BlocksWide)(planes, offset, source, count);
+  if (SimdWide()) return VELMORA_DISPATCH(Chain4BlocksWide)(planes, offset, source, count);
 #else
   (void)planes, (void)offset, (void)source, (void)count;
 #endif
