@@ -68,21 +68,23 @@ Registers Cpuid(uint32_t leaf, uint32_t subleaf) {
   return r;
 }
 
-uint32_t If(uint32_t word, int bit, uint32_t feature) { return ((word >> bit) & 1u) != 0 ? feature : 0; }
+uint32_t If(uint32_t word, int bit, uint32_t feature) {
+  return ((word >> bit) & 1u) != 0 ? feature : 0;
+}
 
 uint32_t CpuFeatures() {
   const Registers one = Cpuid(1, 0);
   const Registers seven = Cpuid(7, 0);
   const Registers extended = Cpuid(0x80000001u, 0);
-  return If(one.d, 26, kSse2) | If(one.c, 0, kSse3) | If(one.c, 9, kSsse3) |
-         If(one.c, 19, kSse41) | If(one.c, 20, kSse42) | If(one.c, 1, kClmul) |
-         If(one.c, 25, kAes) | If(one.c, 28, kAvx) | If(one.c, 12, kFma) | If(one.c, 29, kF16c) |
-         If(extended.c, 5, kLzcnt) | If(seven.b, 3, kBmi) | If(seven.b, 5, kAvx2) |
-         If(seven.b, 8, kBmi2) | If(seven.b, 16, kAvx512F) | If(seven.b, 17, kAvx512Dq) |
-         If(seven.b, 28, kAvx512Cd) | If(seven.b, 30, kAvx512Bw) | If(seven.b, 31, kAvx512Vl) |
-         If(seven.c, 1, kVbmi) | If(seven.c, 6, kVbmi2) | If(seven.c, 8, kGfni) |
-         If(seven.c, 9, kVaes) | If(seven.c, 10, kVpclmulqdq) | If(seven.c, 11, kVnni) |
-         If(seven.c, 12, kBitalg) | If(seven.c, 14, kPopcntdq);
+  return If(one.d, 26, kSse2) | If(one.c, 0, kSse3) | If(one.c, 9, kSsse3) | If(one.c, 19, kSse41) |
+         If(one.c, 20, kSse42) | If(one.c, 1, kClmul) | If(one.c, 25, kAes) | If(one.c, 28, kAvx) |
+         If(one.c, 12, kFma) | If(one.c, 29, kF16c) | If(extended.c, 5, kLzcnt) |
+         If(seven.b, 3, kBmi) | If(seven.b, 5, kAvx2) | If(seven.b, 8, kBmi2) |
+         If(seven.b, 16, kAvx512F) | If(seven.b, 17, kAvx512Dq) | If(seven.b, 28, kAvx512Cd) |
+         If(seven.b, 30, kAvx512Bw) | If(seven.b, 31, kAvx512Vl) | If(seven.c, 1, kVbmi) |
+         If(seven.c, 6, kVbmi2) | If(seven.c, 8, kGfni) | If(seven.c, 9, kVaes) |
+         If(seven.c, 10, kVpclmulqdq) | If(seven.c, 11, kVnni) | If(seven.c, 12, kBitalg) |
+         If(seven.c, 14, kPopcntdq);
 }
 
 // The register state the operating system saves across task switches (XCR0),

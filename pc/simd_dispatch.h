@@ -21,10 +21,9 @@ const hwy::ChosenTarget& SimdChosenTarget();
 
 // The table: first the static target (what an unchosen index would take),
 // then Highway's list of the dynamic targets, then the frame-by-frame fallback.
-#define VELMORA_EXPORT(FUNC)                                                  \
-  HWY_MAYBE_UNUSED static decltype(&HWY_STATIC_DISPATCH(FUNC)) const FUNC##Forms \
-      [HWY_MAX_DYNAMIC_TARGETS + 2] = {&HWY_STATIC_DISPATCH(FUNC),              \
-                                       HWY_CHOOSE_TARGET_LIST(FUNC),            \
-                                       HWY_CHOOSE_FALLBACK(FUNC)}
+#define VELMORA_EXPORT(FUNC)                                   \
+  HWY_MAYBE_UNUSED static decltype(&HWY_STATIC_DISPATCH(FUNC)) \
+      const FUNC##Forms[HWY_MAX_DYNAMIC_TARGETS + 2] = {       \
+          &HWY_STATIC_DISPATCH(FUNC), HWY_CHOOSE_TARGET_LIST(FUNC), HWY_CHOOSE_FALLBACK(FUNC)}
 
 #define VELMORA_DISPATCH(FUNC) (*(FUNC##Forms[::pc::SimdChosenTarget().GetIndex()]))
