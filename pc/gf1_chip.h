@@ -64,6 +64,44 @@ class Gf1Chip {
     if (Claims(next)) Out8(next, static_cast<uint8_t>(value >> 8));
   }
 
+  // A write of the program's at `now`, when the port is the card's (false
+  // otherwise): the card first renders up to `now`, so that the write lands at
+  // its moment. A song's player writes the register and voice selects and the
+  // data ports a few thousand times a second, so those are tried first, one
+  // compare each, before the full decode.
+  bool Write8At(Ticks now, uint16_t port, uint8_t value) {
+    Gf1Global& g = state_.global;
+    const auto offset = static_cast<uint16_t>(port - base_);
+    if (offset == kRegisterSelect) {
+      AdvanceTo(now);
+      g.registerSelect = value;
+    } else if (offset == kVoiceSelect) {
+      AdvanceTo(now);
+      g.voiceSelect = value;
+    } else if (offset == kDataHigh) {
+      AdvanceTo(now);
+      WriteData(static_cast<uint16_t>(value << 8 | g.dataLow));
+    } else if (Claims(port)) {
+      AdvanceTo(now);
+      Out8(port, value);
+    } else {
+      return false;
+    }
+    return true;
+  }
+  bool Write16At(Ticks now, uint16_t port, uint16_t value) {
+    if (static_cast<uint16_t>(port - base_) == kDataLow) {
+      AdvanceTo(now);
+      state_.global.dataLow = static_cast<uint8_t>(value);
+      WriteData(value);  // the two bytes as the data ports take them, low then high
+      return true;
+    }
+    if (!Claims(port)) return false;
+    AdvanceTo(now);
+    Out16(port, value);
+    return true;
+  }
+
   // Renders every output frame that lies before `now` and hands the frames to
   // the sink. Called before each port access so that it lands at its moment.
   void AdvanceTo(Ticks now) {

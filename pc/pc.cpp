@@ -191,11 +191,7 @@ uint8_t Pc::In8(uint16_t port) {
 
 void Pc::Out8(uint16_t port, uint8_t value) {
   lastReadPort_ = kNoPort;  // a program that writes is not spinning on a read
-  if (gf1_.Claims(port)) {
-    gf1_.AdvanceTo(now_);
-    gf1_.Out8(port, value);
-    return;
-  }
+  if (gf1_.Write8At(now_, port, value)) return;
   switch (port) {
     case 0x20:
     case 0x21:
@@ -231,11 +227,7 @@ uint16_t Pc::In16(uint16_t port) {
 
 void Pc::Out16(uint16_t port, uint16_t value) {
   lastReadPort_ = kNoPort;
-  if (gf1_.Claims(port)) {
-    gf1_.AdvanceTo(now_);
-    gf1_.Out16(port, value);
-    return;
-  }
+  if (gf1_.Write16At(now_, port, value)) return;
   Out8(port, static_cast<uint8_t>(value));
   Out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
