@@ -199,20 +199,28 @@ HWY_INLINE VU16 ScaleSide(const WideRun& c, int side, VU16 low, hn::Mask<DU16> n
 }
 
 // Adds a side's pass (frame k in 16-bit lane 2k for k below kLanes, lane
-// 2(k - kLanes) + 1 after) to its sums.
-HWY_INLINE void AddSide(VU16 result, int32_t* sums) {
+// 2(k - kLanes) + 1 after) to its sums; a partial pass adds only its first
+// `frames`, the rest of its lanes adding 0 to the sums' slack or to frames a
+// later run adds to.
+template <bool kPartial>
+HWY_INLINE void AddSide(VU16 result, int32_t* sums, uint32_t frames) {
   const DI32 di32;
   const auto words = hn::BitCast(di32, result);
-  const auto first = hn::ShiftRight<16>(hn::ShiftLeft<16>(words));
-  const auto second = hn::ShiftRight<16>(words);
+  auto first = hn::ShiftRight<16>(hn::ShiftLeft<16>(words));
+  auto second = hn::ShiftRight<16>(words);
+  if constexpr (kPartial) {
+    first = hn::IfThenElseZero(hn::FirstN(di32, frames), first);
+    second = hn::IfThenElseZero(hn::FirstN(di32, frames > kLanes ? frames - kLanes : 0), second);
+  }
   hn::StoreU(hn::Add(hn::LoadU(di32, sums), first), di32, sums);
   hn::StoreU(hn::Add(hn::LoadU(di32, sums + kLanes), second), di32, sums + kLanes);
 }
 
-// One pass of kPass frames from `position` on; p holds the positions of its
-// first kLanes frames.
+// One pass of kPass frames from `position` on (of which a partial pass adds
+// its first `frames`); p holds the positions of its first kLanes frames.
+template <bool kPartial>
 HWY_INLINE void MixPass(const WideRun& c, const Gf1MixRun& run, uint32_t position, V32 p,
-                        int32_t* left, int32_t* right) {
+                        int32_t* left, int32_t* right, uint32_t frames) {
   const D32 d32;
   const DU16 du16;
 #if HWY_TARGET == HWY_AVX3_DL
@@ -236,8 +244,8 @@ HWY_INLINE void MixPass(const WideRun& c, const Gf1MixRun& run, uint32_t positio
   const VU16 high =
       hn::OddEven(hn::BitCast(du16, second), hn::BitCast(du16, hn::ShiftRight<16>(first)));
   const auto negative = hn::Eq(high, hn::Zero(du16));
-  AddSide(ScaleSide(c, 0, low, negative), left);
-  AddSide(ScaleSide(c, 1, low, negative), right);
+  AddSide<kPartial>(ScaleSide(c, 0, low, negative), left, frames);
+  AddSide<kPartial>(ScaleSide(c, 1, low, negative), right, frames);
 }
 
 void MixRunWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
@@ -252,21 +260,14 @@ void MixRunWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
   uint32_t position = run.position;
   uint32_t done = 0;
   for (; done + kPass <= frames; done += kPass) {
-    MixPass(c, run, position, p, sums.left + done, sums.right + done);
+    MixPass<false>(c, run, position, p, sums.left + done, sums.right + done, kPass);
     p = hn::Add(p, passStep);
     position += kPass * run.step;
   }
   if (done == frames) return;
-  // The last, partial pass into zeroed sums of its own, of which only its own
-  // frames are added.
-  const uint32_t rest = frames - done;
-  alignas(64) int32_t left[kPass] = {};
-  alignas(64) int32_t right[kPass] = {};
-  MixPass(c, run, position, p, left, right);
-  for (uint32_t i = 0; i < rest; ++i) {
-    sums.left[done + i] += left[i];
-    sums.right[done + i] += right[i];
-  }
+  // The last, partial pass reaches into the sums' slack (kGf1SumsSlack).
+  static_assert(kPass <= kGf1SumsSlack);
+  MixPass<true>(c, run, position, p, sums.left + done, sums.right + done, frames - done);
 }
 
 void ClipSumsWide(const int32_t* left, const int32_t* right, int16_t* stereo, uint32_t frames) {

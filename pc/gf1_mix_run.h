@@ -22,7 +22,12 @@ inline int32_t Gf1ScaleSample(int64_t sample, int64_t gain) {
   return static_cast<int32_t>((sample * gain + kProductRound) >> kProductShift);
 }
 
-// The voices' sums over a block, one array per side.
+// The voices' sums over a block, one array per side. Each array holds
+// kGf1SumsSlack entries past the frames a run is asked for: the wide form's
+// last pass reads them and writes them back unchanged, rather than finishing
+// frame by frame.
+inline constexpr uint32_t kGf1SumsSlack = 64;
+
 struct Gf1Sums {
   int32_t* left;
   int32_t* right;

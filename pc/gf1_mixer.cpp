@@ -96,11 +96,12 @@ void RunVoice(Gf1Voice& v, const uint8_t* memory, Gf1Sums sums, uint32_t frames)
 
 void Gf1Mix(Gf1State& state, int16_t* stereo, uint32_t frames, const Gf1OutputStage& stage) {
   frames = std::min(frames, kGf1MixBlock);
-  // Only the frames asked for are cleared: the chip often renders one at a time.
-  std::array<int32_t, kGf1MixBlock> left;
-  std::array<int32_t, kGf1MixBlock> right;
-  std::fill_n(left.begin(), frames, 0);
-  std::fill_n(right.begin(), frames, 0);
+  // Only the frames asked for (and the slack the wide runs reach into) are
+  // cleared: the chip often renders one at a time.
+  std::array<int32_t, kGf1MixBlock + kGf1SumsSlack> left;
+  std::array<int32_t, kGf1MixBlock + kGf1SumsSlack> right;
+  std::fill_n(left.begin(), frames + kGf1SumsSlack, 0);
+  std::fill_n(right.begin(), frames + kGf1SumsSlack, 0);
   if (state.memory.size() != kGf1MemorySize) state.memory.resize(kGf1MemorySize, 0);
   if ((state.global.reset & kGf1ResetRun) != 0) {
     const uint32_t active = Gf1ActiveVoiceCount(state.global.activeVoices);

@@ -24,8 +24,16 @@ std::vector<uint8_t> RandomMemory(uint32_t seed) {
   return memory;
 }
 
+// The frames' sums, then the slack a run may reach into, which holds a
+// pattern that must come back unchanged.
 struct Sums {
-  explicit Sums(uint32_t frames, int32_t start) : left(frames, start), right(frames, -start) {}
+  explicit Sums(uint32_t frames, int32_t start)
+      : left(frames + kGf1SumsSlack, start), right(frames + kGf1SumsSlack, -start) {
+    for (uint32_t i = frames; i < left.size(); ++i) {
+      left[i] = static_cast<int32_t>(0x5A5A0000u + i);
+      right[i] = -left[i];
+    }
+  }
   std::vector<int32_t> left;
   std::vector<int32_t> right;
   Gf1Sums View() { return {left.data(), right.data()}; }
@@ -36,8 +44,8 @@ void ExpectSameAsScalar(const Gf1MixRun& run, uint32_t frames, const std::string
   Sums scalar(frames, 1234);
   Gf1MixRunFrames(run, wide.View(), frames);
   Gf1MixRunFramesScalar(run, scalar.View(), frames);
-  ASSERT_EQ(wide.left, scalar.left) << what;
-  ASSERT_EQ(wide.right, scalar.right) << what;
+  ASSERT_EQ(wide.left, scalar.left) << what << " (or its slack)";
+  ASSERT_EQ(wide.right, scalar.right) << what << " (or its slack)";
 }
 
 std::string Describe(const Gf1MixRun& run, uint32_t frames) {
