@@ -25,23 +25,24 @@ namespace hn = hwy::HWY_NAMESPACE;
 uint32_t ApplyStageWide(int64_t, int64_t, int32_t*, int32_t*, uint32_t) { return 0; }
 #else
 // In doubles: with the factors Gf1ApplyStage lets through, every product and
-// sum is a whole number below 2^53, held exactly, so the floor of the sum
-// over 65,536 is what the 64-bit shift gives. Returns the frames it did.
+// sum is a whole number of 65,536ths below 2^42, held exactly (the factors
+// come already divided by 65,536, which only moves their exponent), so the
+// floor of the sum is what the 64-bit shift gives. Returns the frames it did.
 uint32_t ApplyStageWide(int64_t same, int64_t other, int32_t* left, int32_t* right,
                         uint32_t frames) {
   const hn::ScalableTag<double> dd;
   const hn::Rebind<int32_t, decltype(dd)> di;
   const auto lanes = static_cast<uint32_t>(hn::Lanes(dd));
-  const auto s = hn::Set(dd, static_cast<double>(same));
-  const auto o = hn::Set(dd, static_cast<double>(other));
-  const auto half = hn::Set(dd, static_cast<double>(kGf1StageUnity / 2));
-  const auto scale = hn::Set(dd, 1.0 / static_cast<double>(kGf1StageUnity));
+  const double unity = static_cast<double>(kGf1StageUnity);
+  const auto s = hn::Set(dd, static_cast<double>(same) / unity);
+  const auto o = hn::Set(dd, static_cast<double>(other) / unity);
+  const auto half = hn::Set(dd, 0.5);
   uint32_t i = 0;
   for (; i + lanes <= frames; i += lanes) {
     const auto l = hn::PromoteTo(dd, hn::LoadU(di, left + i));
     const auto r = hn::PromoteTo(dd, hn::LoadU(di, right + i));
-    const auto outLeft = hn::Floor(hn::Mul(hn::MulAdd(s, l, hn::MulAdd(o, r, half)), scale));
-    const auto outRight = hn::Floor(hn::Mul(hn::MulAdd(s, r, hn::MulAdd(o, l, half)), scale));
+    const auto outLeft = hn::Floor(hn::MulAdd(s, l, hn::MulAdd(o, r, half)));
+    const auto outRight = hn::Floor(hn::MulAdd(s, r, hn::MulAdd(o, l, half)));
     hn::StoreU(hn::DemoteTo(di, outLeft), di, left + i);
     hn::StoreU(hn::DemoteTo(di, outRight), di, right + i);
   }

@@ -50,7 +50,9 @@ void Pc::HandleEventsAt(Ticks t) {
     pic_.irq0Requested = true;  // a second edge before it is taken merges with the first
     pit_.nextIrq += pit_.divisor;
   }
-  const uint64_t n = RetraceNumberAt(t);
+  // Only the retrace edge NextEventTime found can be a retrace's start: none
+  // lies between now and it.
+  const uint64_t n = t == retraceEdge_ ? RetraceNumberAt(t) : frame_;
   if (n > frame_ && RetraceStart(n) == t) {
     frame_ = n;
     gf1_.AdvanceTo(t);  // keeps the sound stream flowing while the program waits
