@@ -8,6 +8,7 @@
 #include "pc/audio_sink.h"
 #include "pc/clock.h"
 #include "pc/gf1_mixer.h"
+#include "pc/gf1_registers.h"
 #include "pc/gf1_state.h"
 #include "pc/gf1_timeline.h"
 
@@ -67,8 +68,9 @@ class Gf1Chip {
   // A write of the program's at `now`, when the port is the card's (false
   // otherwise): the card first renders up to `now`, so that the write lands at
   // its moment. A song's player writes the register and voice selects and the
-  // data ports a few thousand times a second, so those are tried first, one
-  // compare each, before the full decode.
+  // data ports a few thousand times a second, and loads its samples a byte at
+  // a time (the address low word, then the byte), so those are tried first,
+  // one compare each, before the full decode.
   bool Write8At(Ticks now, uint16_t port, uint8_t value) {
     Gf1Global& g = state_.global;
     const auto offset = static_cast<uint16_t>(port - base_);
@@ -81,6 +83,9 @@ class Gf1Chip {
     } else if (offset == kDataHigh) {
       AdvanceTo(now);
       WriteData(static_cast<uint16_t>(value << 8 | g.dataLow));
+    } else if (offset == kDram) {
+      AdvanceTo(now);
+      state_.memory[g.dramAddress & kGf1AddressMask] = value;
     } else if (Claims(port)) {
       AdvanceTo(now);
       Out8(port, value);
@@ -92,8 +97,16 @@ class Gf1Chip {
   bool Write16At(Ticks now, uint16_t port, uint16_t value) {
     if (static_cast<uint16_t>(port - base_) == kDataLow) {
       AdvanceTo(now);
-      state_.global.dataLow = static_cast<uint8_t>(value);
-      WriteData(value);  // the two bytes as the data ports take them, low then high
+      Gf1Global& g = state_.global;
+      g.dataLow = static_cast<uint8_t>(value);
+      // The two bytes as the data ports take them, low then high; the DRAM
+      // address's low word, set once for every byte a sample upload writes,
+      // without the register decode.
+      if (g.registerSelect == kGf1DramLow) {
+        g.dramAddress = (g.dramAddress & 0xF0000u) | value;
+      } else {
+        WriteData(value);
+      }
       return true;
     }
     if (!Claims(port)) return false;
