@@ -248,11 +248,14 @@ HWY_INLINE void MixPass(const WideRun& c, const Gf1MixRun& run, uint32_t positio
   AddSide<kPartial>(ScaleSide(c, 1, low, negative), right, frames);
 }
 
-void MixRunWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
-  if (!WideFits(run, frames + kPass)) {
-    Gf1MixRunFramesScalar(run, sums, frames);
+void MixRunWide(const Gf1MixRun& given, Gf1Sums sums, uint32_t frames) {
+  if (!WideFits(given, frames + kPass)) {
+    Gf1MixRunFramesScalar(given, sums, frames);
     return;
   }
+  // A copy the sums cannot alias, so that the passes keep the step and the
+  // memory's address in registers instead of reading them again after each store.
+  const Gf1MixRun run = given;
   const D32 d32;
   const WideRun c = MakeWideRun(run);
   const V32 passStep = hn::Set(d32, kPass * run.step);
