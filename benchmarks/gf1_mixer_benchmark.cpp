@@ -48,9 +48,10 @@ void Mix(benchmark::State& bench, pc::SimdCap cap, bool ramping) {
   pc::SetSimdCap(cap);
   bench.SetLabel(pc::SimdTargetName());
   pc::Gf1State s = PlayingState(ramping);
+  pc::Gf1MixSums sums;
   int16_t out[2 * pc::kGf1MixBlock];
   for (auto _ : bench) {
-    pc::Gf1Mix(s, out, pc::kGf1MixBlock);
+    pc::Gf1Mix(s, sums, out, pc::kGf1MixBlock);
     benchmark::DoNotOptimize(out);
   }
   const auto voiceSamples = static_cast<double>(bench.iterations()) * pc::kGf1MixBlock * kVoices;

@@ -17,7 +17,7 @@ void Gf1Chip::Render(Ticks now) {
     const uint64_t due = Gf1FramesDue(timeline_, voices, now);
     if (due == 0) return;
     const auto frames = static_cast<uint32_t>(std::min<uint64_t>(due, kGf1MixBlock));
-    Gf1Mix(state_, block_.data(), frames, stage_);
+    Gf1Mix(state_, sums_, block_.data(), frames, stage_);
     Gf1FramesRendered(timeline_, voices, frames);
     if (sink_ != nullptr) sink_->Samples(block_.data(), frames, RateHz());
   }

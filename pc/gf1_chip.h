@@ -143,6 +143,7 @@ class Gf1Chip {
   Gf1Timeline timeline_;
   AudioSink* sink_ = nullptr;
   Gf1OutputStage stage_;
+  Gf1MixSums sums_;
   std::array<int16_t, 2 * kGf1MixBlock> block_{};
 };
 

@@ -31,6 +31,9 @@ void MixRunWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
 void ClipSumsWide(const int32_t* left, const int32_t* right, int16_t* stereo, uint32_t frames) {
   Gf1ClipSumsScalar(left, right, stereo, frames);
 }
+void ClipAndClearSumsWide(int32_t* left, int32_t* right, int16_t* stereo, uint32_t frames) {
+  Gf1ClipAndClearSumsScalar(left, right, stereo, frames);
+}
 #else
 
 using D32 = hn::ScalableTag<uint32_t>;
@@ -273,7 +276,10 @@ void MixRunWide(const Gf1MixRun& given, Gf1Sums sums, uint32_t frames) {
   MixPass<true>(c, run, position, p, sums.left + done, sums.right + done, frames - done);
 }
 
-void ClipSumsWide(const int32_t* left, const int32_t* right, int16_t* stereo, uint32_t frames) {
+// The clip a vector at a time; with kClear, each vector of sums is cleared
+// once read, in place of clearing the block's sums before the next.
+template <bool kClear, typename Sum>
+HWY_INLINE uint32_t ClipVectors(Sum* left, Sum* right, int16_t* stereo, uint32_t frames) {
   const DI32 di32;
   const DI16 di16;
   uint32_t i = 0;
@@ -284,8 +290,22 @@ void ClipSumsWide(const int32_t* left, const int32_t* right, int16_t* stereo, ui
     const auto pairs = hn::ReorderDemote2To(di16, hn::InterleaveLower(di32, l, r),
                                             hn::InterleaveUpper(di32, l, r));
     hn::StoreU(pairs, di16, stereo + 2 * i);
+    if constexpr (kClear) {
+      hn::StoreU(hn::Zero(di32), di32, left + i);
+      hn::StoreU(hn::Zero(di32), di32, right + i);
+    }
   }
+  return i;
+}
+
+void ClipSumsWide(const int32_t* left, const int32_t* right, int16_t* stereo, uint32_t frames) {
+  const uint32_t i = ClipVectors<false>(left, right, stereo, frames);
   Gf1ClipSumsScalar(left + i, right + i, stereo + 2 * i, frames - i);
+}
+
+void ClipAndClearSumsWide(int32_t* left, int32_t* right, int16_t* stereo, uint32_t frames) {
+  const uint32_t i = ClipVectors<true>(left, right, stereo, frames);
+  Gf1ClipAndClearSumsScalar(left + i, right + i, stereo + 2 * i, frames - i);
 }
 
 #endif  // wide target
@@ -305,6 +325,7 @@ namespace pc {
 #if VELMORA_SIMD
 VELMORA_EXPORT(MixRunWide);
 VELMORA_EXPORT(ClipSumsWide);
+VELMORA_EXPORT(ClipAndClearSumsWide);
 #endif
 
 bool Gf1WideMixAvailable() { return SimdWide(); }
@@ -327,6 +348,16 @@ void Gf1ClipSums(const int32_t* left, const int32_t* right, int16_t* stereo, uin
   }
 #endif
   Gf1ClipSumsScalar(left, right, stereo, frames);
+}
+
+void Gf1ClipAndClearSums(int32_t* left, int32_t* right, int16_t* stereo, uint32_t frames) {
+#if VELMORA_SIMD
+  if (SimdWide()) {
+    VELMORA_DISPATCH(ClipAndClearSumsWide)(left, right, stereo, frames);
+    return;
+  }
+#endif
+  Gf1ClipAndClearSumsScalar(left, right, stereo, frames);
 }
 
 }  // namespace pc

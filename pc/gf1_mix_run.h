@@ -7,6 +7,7 @@
 // chosen at run time (pc/simd_choice.h). Without Highway, frame by frame.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "pc/gf1_voice.h"
@@ -90,6 +91,17 @@ inline void Gf1ClipSumsScalar(const int32_t* left, const int32_t* right, int16_t
 
 // The sums clipped to 16 bits, interleaved left, right, wide where it can.
 void Gf1ClipSums(const int32_t* left, const int32_t* right, int16_t* stereo, uint32_t frames);
+
+// The clip, the sums then cleared: the reference for the wide form.
+inline void Gf1ClipAndClearSumsScalar(int32_t* left, int32_t* right, int16_t* stereo,
+                                      uint32_t frames) {
+  Gf1ClipSumsScalar(left, right, stereo, frames);
+  std::fill_n(left, frames, 0);
+  std::fill_n(right, frames, 0);
+}
+
+// The clip, and the sums left cleared for the next block, wide where it can.
+void Gf1ClipAndClearSums(int32_t* left, int32_t* right, int16_t* stereo, uint32_t frames);
 
 // Whether the wide forms run (this CPU, the build and VELMORA_CPU allow them).
 bool Gf1WideMixAvailable();

@@ -94,26 +94,25 @@ void RunVoice(Gf1Voice& v, const uint8_t* memory, Gf1Sums sums, uint32_t frames)
 
 }  // namespace
 
-void Gf1Mix(Gf1State& state, int16_t* stereo, uint32_t frames, const Gf1OutputStage& stage) {
+void Gf1Mix(Gf1State& state, Gf1MixSums& sums, int16_t* stereo, uint32_t frames,
+            const Gf1OutputStage& stage) {
   frames = std::min(frames, kGf1MixBlock);
-  // Only the frames asked for (and the slack the wide runs reach into) are
-  // cleared: the chip often renders one at a time.
-  std::array<int32_t, kGf1MixBlock + kGf1SumsSlack> left;
-  std::array<int32_t, kGf1MixBlock + kGf1SumsSlack> right;
-  std::fill_n(left.begin(), frames + kGf1SumsSlack, 0);
-  std::fill_n(right.begin(), frames + kGf1SumsSlack, 0);
+  int32_t* const left = sums.left.data();
+  int32_t* const right = sums.right.data();
   if (state.memory.size() != kGf1MemorySize) state.memory.resize(kGf1MemorySize, 0);
   if ((state.global.reset & kGf1ResetRun) != 0) {
     const uint32_t active = Gf1ActiveVoiceCount(state.global.activeVoices);
     for (uint32_t n = 0; n < active; ++n) {
-      RunVoice(state.voices[n], state.memory.data(), {left.data(), right.data()}, frames);
+      RunVoice(state.voices[n], state.memory.data(), {left, right}, frames);
     }
   }
   if (Gf1OutputOn(state.global)) {
-    if (!stage.IsIdentity()) Gf1ApplyStage(stage, left.data(), right.data(), frames);
-    Gf1ClipSums(left.data(), right.data(), stereo, frames);
+    if (!stage.IsIdentity()) Gf1ApplyStage(stage, left, right, frames);
+    Gf1ClipAndClearSums(left, right, stereo, frames);
   } else {
     std::fill_n(stereo, 2 * frames, int16_t{0});
+    std::fill_n(left, frames, 0);
+    std::fill_n(right, frames, 0);
   }
 }
 

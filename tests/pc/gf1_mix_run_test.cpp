@@ -97,7 +97,7 @@ TEST(Gf1MixRun, WideGivesTheSameBitsForRandomStretches) {
   });
 }
 
-TEST(Gf1ClipSums, ClipsEachSideToSixteenBitsAndInterleaves) {
+TEST(Gf1ClipSums, ClipsEachSideToSixteenBitsAndInterleavesAndClearsWhenAsked) {
   ForEachSimdCap([] {
     for (uint32_t frames : {1u, 7u, 8u, 9u, 16u, 17u, 33u, 512u}) {
       std::vector<int32_t> left(frames);
@@ -114,6 +114,20 @@ TEST(Gf1ClipSums, ClipsEachSideToSixteenBitsAndInterleaves) {
             << frames << " frame " << i;
       }
       EXPECT_EQ(stereo[2 * frames], 77) << "nothing written past the frames";
+
+      // The clearing form: the same frames, then sums of zero, and nothing
+      // cleared past the frames.
+      left.push_back(5);
+      right.push_back(-5);
+      std::vector<int16_t> cleared(2 * frames + 2, 77);
+      Gf1ClipAndClearSums(left.data(), right.data(), cleared.data(), frames);
+      EXPECT_EQ(cleared, stereo) << frames;
+      for (uint32_t i = 0; i < frames; ++i) {
+        ASSERT_EQ(left[i], 0) << frames << " frame " << i;
+        ASSERT_EQ(right[i], 0) << frames << " frame " << i;
+      }
+      EXPECT_EQ(left[frames], 5);
+      EXPECT_EQ(right[frames], -5);
     }
   });
 }
