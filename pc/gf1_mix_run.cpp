@@ -197,8 +197,17 @@ HWY_INLINE V32 BiasedSamples(const WideRun& c, VU8 window, V32 pos) {
 // H and 65536 - g, less 32768.
 HWY_INLINE VU16 ScaleSide(const WideRun& c, int side, VU16 low, hn::Mask<DU16> negative) {
   const VU16 high = hn::MulHigh(low, c.gain[side]);
+#if HWY_TARGET == HWY_AVX3_DL
+  // The same with AVX-512's lane masks: the negative lanes' average and
+  // correction overwrite the plain average in place, one instruction each.
+  const __m512i plain = _mm512_avg_epu16(high.raw, _mm512_setzero_si512());
+  const __m512i average =
+      _mm512_mask_avg_epu16(plain, negative.raw, high.raw, c.negativeAdd[side].raw);
+  return VU16{_mm512_mask_sub_epi16(average, negative.raw, average, c.halfRange[side].raw)};
+#else
   const VU16 average = hn::AverageRound(high, hn::IfThenElseZero(negative, c.negativeAdd[side]));
   return hn::Sub(average, hn::IfThenElseZero(negative, c.halfRange[side]));
+#endif
 }
 
 // Adds a side's pass (frame k in 16-bit lane 2k for k below kLanes, lane
@@ -209,7 +218,18 @@ template <bool kPartial>
 HWY_INLINE void AddSide(VU16 result, int32_t* sums, uint32_t frames) {
   const DI32 di32;
   const auto words = hn::BitCast(di32, result);
+#if HWY_ARCH_X86
+  // The low words widened by one multiply-add with (1, 0) where the shifts
+  // take two: x86's pairwise multiply-add is a single instruction.
+  const DI16 di16;
+  auto unused = hn::Zero(di32);
+  auto first = hn::RearrangeToOddPlusEven(
+      hn::ReorderWidenMulAccumulate(di32, hn::BitCast(di16, result),
+                                    hn::BitCast(di16, hn::Set(di32, 1)), hn::Zero(di32), unused),
+      unused);
+#else
   auto first = hn::ShiftRight<16>(hn::ShiftLeft<16>(words));
+#endif
   auto second = hn::ShiftRight<16>(words);
   if constexpr (kPartial) {
     first = hn::IfThenElseZero(hn::FirstN(di32, frames), first);
