@@ -24,7 +24,7 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR
-// No wide instructions: the dispatch never comes here (SimdWide() is false).
+// No wide instructions: the dispatch comes here when no wide target runs.
 void MixRunWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
   Gf1MixRunFramesScalar(run, sums, frames);
 }
@@ -352,32 +352,26 @@ bool Gf1WideMixAvailable() { return SimdWide(); }
 
 void Gf1MixRunFramesWide(const Gf1MixRun& run, Gf1Sums sums, uint32_t frames) {
 #if VELMORA_SIMD
-  if (SimdWide()) {
-    VELMORA_DISPATCH(MixRunWide)(run, sums, frames);
-    return;
-  }
-#endif
+  VELMORA_DISPATCH(MixRunWide)(run, sums, frames);
+#else
   Gf1MixRunFramesScalar(run, sums, frames);
+#endif
 }
 
 void Gf1ClipSums(const int32_t* left, const int32_t* right, int16_t* stereo, uint32_t frames) {
 #if VELMORA_SIMD
-  if (SimdWide()) {
-    VELMORA_DISPATCH(ClipSumsWide)(left, right, stereo, frames);
-    return;
-  }
-#endif
+  VELMORA_DISPATCH(ClipSumsWide)(left, right, stereo, frames);
+#else
   Gf1ClipSumsScalar(left, right, stereo, frames);
+#endif
 }
 
 void Gf1ClipAndClearSums(int32_t* left, int32_t* right, int16_t* stereo, uint32_t frames) {
 #if VELMORA_SIMD
-  if (SimdWide()) {
-    VELMORA_DISPATCH(ClipAndClearSumsWide)(left, right, stereo, frames);
-    return;
-  }
-#endif
+  VELMORA_DISPATCH(ClipAndClearSumsWide)(left, right, stereo, frames);
+#else
   Gf1ClipAndClearSumsScalar(left, right, stereo, frames);
+#endif
 }
 
 }  // namespace pc

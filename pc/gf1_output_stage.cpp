@@ -90,7 +90,7 @@ void Gf1ApplyStage(const Gf1OutputStage& stage, int32_t* left, int32_t* right, u
   constexpr int kShift = 16;
   uint32_t i = 0;
 #if VELMORA_SIMD
-  if (SimdWide() && WideFormExact(stage)) {
+  if (WideFormExact(stage)) {
     i = VELMORA_DISPATCH(ApplyStageWide)(stage.same, stage.other, left, right, frames);
   }
 #endif

@@ -65,8 +65,9 @@ void Apply(SimdCap cap) {
   state.applied = true;
   state.cap = cap;
 #if VELMORA_SIMD
-  state.chosen.Update(AllowedTargets(cap));
   state.wide = cap != SimdCap::kScalar && WideTarget(BestTarget());
+  // Without a wide target the tables' last entry, the frame-by-frame forms.
+  state.chosen.Update(state.wide ? AllowedTargets(cap) : 0);
 #else
   state.wide = false;
 #endif

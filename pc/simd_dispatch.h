@@ -1,6 +1,8 @@
 // The wide loops' run-time dispatch: Highway's table of a function's forms,
 // one per compiled target, indexed by the target simd_choice.cpp chose for
-// this CPU under VELMORA_CPU. Include after hwy/highway.h, under
+// this CPU under VELMORA_CPU; with no wide target (the scalar cap, or a CPU
+// without one) the last entry, whose forms run frame by frame, so that a call
+// site needs no check of its own. Include after hwy/highway.h, under
 // `#if VELMORA_SIMD`, where HWY_ONCE holds.
 //
 // HWY_EXPORT's table would also work, but its first entry and

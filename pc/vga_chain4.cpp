@@ -68,7 +68,7 @@ VELMORA_EXPORT(Chain4BlocksWide);
 uint32_t VgaChain4Blocks(uint8_t* const planes[4], uint32_t offset, const uint8_t* source,
                          uint32_t count) {
 #if VELMORA_SIMD
-  if (SimdWide()) return VELMORA_DISPATCH(Chain4BlocksWide)(planes, offset, source, count);
+  return VELMORA_DISPATCH(Chain4BlocksWide)(planes, offset, source, count);
 #else
   (void)planes, (void)offset, (void)source, (void)count;
 #endif
