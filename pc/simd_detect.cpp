@@ -62,20 +62,33 @@ struct Registers {
   uint32_t a = 0, b = 0, c = 0, d = 0;
 };
 
-Registers Cpuid(uint32_t leaf, uint32_t subleaf) {
-  Registers r;
-  if (__get_cpuid_count(leaf, subleaf, &r.a, &r.b, &r.c, &r.d) == 0) return {};
-  return r;
+// The leaves the check reads, each asked for once: under a hypervisor every
+// CPUID instruction exits to it, several microseconds each.
+struct Leaves {
+  Registers one;       // leaf 1
+  Registers seven;     // leaf 7, subleaf 0
+  Registers extended;  // leaf 80000001h
+};
+
+Leaves ReadLeaves() {
+  Leaves l;
+  const uint32_t basic = __get_cpuid_max(0, nullptr);
+  if (basic >= 1) __cpuid_count(1, 0, l.one.a, l.one.b, l.one.c, l.one.d);
+  if (basic >= 7) __cpuid_count(7, 0, l.seven.a, l.seven.b, l.seven.c, l.seven.d);
+  if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000001u) {
+    __cpuid_count(0x80000001u, 0, l.extended.a, l.extended.b, l.extended.c, l.extended.d);
+  }
+  return l;
 }
 
 uint32_t If(uint32_t word, int bit, uint32_t feature) {
   return ((word >> bit) & 1u) != 0 ? feature : 0;
 }
 
-uint32_t CpuFeatures() {
-  const Registers one = Cpuid(1, 0);
-  const Registers seven = Cpuid(7, 0);
-  const Registers extended = Cpuid(0x80000001u, 0);
+uint32_t CpuFeatures(const Leaves& leaves) {
+  const Registers& one = leaves.one;
+  const Registers& seven = leaves.seven;
+  const Registers& extended = leaves.extended;
   return If(one.d, 26, kSse2) | If(one.c, 0, kSse3) | If(one.c, 9, kSsse3) | If(one.c, 19, kSse41) |
          If(one.c, 20, kSse42) | If(one.c, 1, kClmul) | If(one.c, 25, kAes) | If(one.c, 28, kAvx) |
          If(one.c, 12, kFma) | If(one.c, 29, kF16c) | If(extended.c, 5, kLzcnt) |
@@ -89,8 +102,8 @@ uint32_t CpuFeatures() {
 
 // The register state the operating system saves across task switches (XCR0),
 // or 0 where it does not say (no OSXSAVE): then no AVX target counts.
-uint64_t SavedRegisterState() {
-  if (((Cpuid(1, 0).c >> 27) & 1u) == 0) return 0;
+uint64_t SavedRegisterState(const Leaves& leaves) {
+  if (((leaves.one.c >> 27) & 1u) == 0) return 0;
   uint32_t low = 0;
   uint32_t high = 0;
   __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
@@ -98,8 +111,9 @@ uint64_t SavedRegisterState() {
 }
 
 int64_t CpuTargets() {
-  const uint32_t features = CpuFeatures();
-  const uint64_t saved = SavedRegisterState();
+  const Leaves leaves = ReadLeaves();
+  const uint32_t features = CpuFeatures(leaves);
+  const uint64_t saved = SavedRegisterState(leaves);
   constexpr uint64_t kVectorState = 0x6;   // XMM and YMM
   constexpr uint64_t kAvx512State = 0xE0;  // opmask and the ZMM halves
   const bool avxSaved = (saved & kVectorState) == kVectorState;
