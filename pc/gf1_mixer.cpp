@@ -107,8 +107,12 @@ void Gf1Mix(Gf1State& state, Gf1MixSums& sums, int16_t* stereo, uint32_t frames,
     }
   }
   if (Gf1OutputOn(state.global)) {
-    if (!stage.IsIdentity()) Gf1ApplyStage(stage, left, right, frames);
-    Gf1ClipAndClearSums(left, right, stereo, frames);
+    uint32_t done = 0;
+    if (!stage.IsIdentity()) {
+      done = Gf1StageClipAndClearWide(stage, left, right, stereo, frames);
+      Gf1ApplyStage(stage, left + done, right + done, frames - done);
+    }
+    Gf1ClipAndClearSums(left + done, right + done, stereo + 2 * done, frames - done);
   } else {
     std::fill_n(stereo, 2 * frames, int16_t{0});
     std::fill_n(left, frames, 0);

@@ -25,7 +25,16 @@ struct Gf1OutputStage {
 // so a sound on both sides alike keeps its level.
 Gf1OutputStage Gf1StageFor(double gainDb, double separation);
 
-// The stage applied to a block of sums, in place, rounding to nearest.
+// The stage applied to a block of sums, in place, rounding to nearest, frame
+// by frame: the reference for the wide form below, and the frames it leaves.
 void Gf1ApplyStage(const Gf1OutputStage& stage, int32_t* left, int32_t* right, uint32_t frames);
+
+// The stage, the clip to 16 bits interleaved left, right, and the sums
+// cleared, in one pass for whole vectors of frames (none without a wide
+// target, or for factors the wide form does not hold exactly). Returns the
+// frames done; the rest take Gf1ApplyStage and the clip. The same bits as
+// those two.
+uint32_t Gf1StageClipAndClearWide(const Gf1OutputStage& stage, int32_t* left, int32_t* right,
+                                  int16_t* stereo, uint32_t frames);
 
 }  // namespace pc
