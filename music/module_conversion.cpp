@@ -16,11 +16,14 @@ constexpr uint32_t kQuarterBytes = kPatternRows * 4u * kCellBytes;        // 4 c
 constexpr uint32_t kSoundtrackerSongBytes = 2u + kOrderEntries;
 
 std::vector<uint8_t> FromSoundtracker(std::span<const uint8_t> file) {
-  std::vector<uint8_t> out(kModuleHeaderSize, 0);
   const auto take = [&file](uint32_t from, uint32_t count) {
     return file.subspan(std::min<size_t>(from, file.size()),
                         std::min<size_t>(count, file.size() - std::min<size_t>(from, file.size())));
   };
+  // The patterns and samples after the header, as they are.
+  const auto rest = take(kSoundtrackerHeaderSize, UINT32_MAX);
+  std::vector<uint8_t> out(kModuleHeaderSize + rest.size(), 0);
+  std::copy(rest.begin(), rest.end(), out.begin() + kModuleHeaderSize);
   const auto headers = take(0, kSoundtrackerSong);
   std::copy(headers.begin(), headers.end(), out.begin());
   for (size_t i = 0; i < kSoundtrackerSamples; ++i) {
@@ -33,8 +36,6 @@ std::vector<uint8_t> FromSoundtracker(std::span<const uint8_t> file) {
   std::copy(song.begin(), song.end(), out.begin() + kSongLengthOffset);
   out[kRestartOffset] = 0;
   std::copy_n("M.K.", 4, out.begin() + kSignatureOffset);
-  const auto rest = take(kSoundtrackerHeaderSize, UINT32_MAX);
-  out.insert(out.end(), rest.begin(), rest.end());
   return out;
 }
 
