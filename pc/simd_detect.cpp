@@ -72,10 +72,11 @@ struct Leaves {
 
 Leaves ReadLeaves() {
   Leaves l;
-  const uint32_t basic = __get_cpuid_max(0, nullptr);
+  // GCC's cpuid.h returns this unsigned, clang's as int.
+  const auto basic = static_cast<uint32_t>(__get_cpuid_max(0, nullptr));
   if (basic >= 1) __cpuid_count(1, 0, l.one.a, l.one.b, l.one.c, l.one.d);
   if (basic >= 7) __cpuid_count(7, 0, l.seven.a, l.seven.b, l.seven.c, l.seven.d);
-  if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000001u) {
+  if (static_cast<uint32_t>(__get_cpuid_max(0x80000000u, nullptr)) >= 0x80000001u) {
     __cpuid_count(0x80000001u, 0, l.extended.a, l.extended.b, l.extended.c, l.extended.d);
   }
   return l;
