@@ -12,6 +12,7 @@
 // lists and needs no library.
 #pragma once
 
+#if VELMORA_SIMD
 #include <hwy/targets.h>
 
 namespace pc {
@@ -29,3 +30,5 @@ const hwy::ChosenTarget& SimdChosenTarget();
           &HWY_STATIC_DISPATCH(FUNC), HWY_CHOOSE_TARGET_LIST(FUNC), HWY_CHOOSE_FALLBACK(FUNC)}
 
 #define VELMORA_DISPATCH(FUNC) (*(FUNC##Forms[::pc::SimdChosenTarget().GetIndex()]))
+
+#endif  // VELMORA_SIMD
